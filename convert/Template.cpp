@@ -1,0 +1,107 @@
+#include "convert/Template.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tagloom {
+
+namespace {
+
+// Lines end at CR LF, CR or a lone LF (templates written on Linux).
+std::vector<std::string> splitLines(const std::string& content) {
+    std::vector<std::string> lines;
+    std::string line;
+    bool pending = false;  // a line was started or ended by a line end
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        const char c = content[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
+            lines.push_back(std::move(line));
+            line.clear();
+            pending = false;
+        } else {
+            line.push_back(c);
+            pending = true;
+        }
+    }
+    if (pending) lines.push_back(std::move(line));
+    return lines;
+}
+
+}  // namespace
+
+void ClearTemplate(MainState& state) {
+    state.TemplateLines.clear();
+    state.TemplateCount = 0;
+}
+
+bool ReadTemplate(MainState& state, RunReporter& reporter) {
+    const std::string name = state.rules.txtTemplate;
+    std::error_code ec;
+    if (name.empty() || !std::filesystem::is_regular_file(name, ec)) {
+        reporter.message("Template " + name + " not found!");
+        state.rules.txtTemplate.clear();
+        ClearTemplate(state);
+        return false;
+    }
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (!in && !in.eof()) {
+        reporter.message("Template " + name + " cannot be read: " +
+                         std::generic_category().message(errno));
+        state.rules.txtTemplate.clear();
+        ClearTemplate(state);
+        return false;
+    }
+    std::vector<std::string> lines = splitLines(content.str());
+    bool found = false;
+    for (const std::string& line : lines) {
+        if (line.find(kTemplateMarker) != std::string::npos) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        ClearTemplate(state);
+        state.rules.txtTemplate.clear();
+        reporter.message(
+            "File not loaded - This file is not usefull as template. Please read the manual!");
+        return false;
+    }
+    state.TemplateCount = static_cast<std::int64_t>(lines.size());
+    lines.emplace_back();  // the empty line behind the last one read
+    state.TemplateLines = std::move(lines);
+    return true;
+}
+
+std::string FrameWithTemplate(const MainState& state, const std::string& workingText) {
+    std::string out;
+    const std::int64_t count = state.TemplateCount;
+    std::int64_t marker = count;  // no template: no header, no footer
+    if (count > 0) {
+        for (std::int64_t i = 0; i <= count; ++i) {
+            if (state.TemplateLines[static_cast<std::size_t>(i)].find(kTemplateMarker) !=
+                std::string::npos) {
+                marker = i;
+                break;
+            }
+            out += state.TemplateLines[static_cast<std::size_t>(i)];
+            out += "\r\n";
+        }
+        out += "\r\n\r\n";
+    }
+    out.reserve(out.size() + workingText.size() + 2);
+    out += workingText;
+    out += "\r\n";
+    if (count > 0) {
+        for (std::int64_t i = marker + 1; i <= count; ++i) {
+            out += state.TemplateLines[static_cast<std::size_t>(i)];
+            out += "\r\n";
+        }
+    }
+    return out;
+}
+
+}  // namespace tagloom

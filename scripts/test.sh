@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds tagloom and runs every test, then again built with AddressSanitizer and UBSan.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+export QT_QPA_PLATFORM=offscreen
+
+"$here/scripts/setup.sh" "$here/build"
+ctest --test-dir "$here/build" --output-on-failure -j"$(nproc)"
+
+"$here/scripts/setup.sh" "$here/build-sanitize" -DTAGLOOM_SANITIZE=ON
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$here/build-sanitize" --output-on-failure -j"$(nproc)"

@@ -1,0 +1,30 @@
+// UTF-8 helpers shared by the readers and the converter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tagloom::utf8 {
+
+// Appends the UTF-8 form of a code point; surrogates and values above U+10FFFF give U+FFFD.
+void append(std::string& out, char32_t codePoint);
+
+// Decodes the code point at pos and advances pos; a malformed sequence gives U+FFFD
+// and advances by one byte.
+char32_t next(std::string_view text, std::size_t& pos);
+
+// Number of code points.
+std::int64_t length(std::string_view text);
+
+// Replaces malformed sequences by U+FFFD.
+std::string sanitize(std::string_view text);
+
+// Byte offset of the code point with the given index (text size when past the end).
+std::size_t offsetOf(std::string_view text, std::int64_t codePointIndex);
+
+std::string fromUtf16(std::u16string_view text);
+std::string fromCodePoints(std::u32string_view text);
+std::u32string toCodePoints(std::string_view text);
+
+}  // namespace tagloom::utf8

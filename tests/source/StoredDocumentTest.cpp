@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "source/DocumentDump.h"
+#include "source/StoredDocument.h"
+
+namespace tagloom {
+namespace {
+
+TEST(StoredDocument, PositionsCountCharactersAndMarks) {
+    StoredDocument doc;
+    doc.appendParagraph({.text = "Über", .style = "Heading 1"});
+    doc.appendParagraph({.text = "", .style = "Normal"});
+    doc.appendParagraph({.text = "a\xe2\x80\x93z", .style = "Heading 1"});
+
+    EXPECT_EQ(doc.paragraphCount(), 3);
+    EXPECT_EQ(doc.characterCount(), 5 + 1 + 4);
+    EXPECT_EQ(doc.paragraphBounds(2).start, 5);
+    EXPECT_EQ(doc.paragraphBounds(2).end, 6);
+    EXPECT_EQ(doc.paragraphBounds(3).end, 10);
+    EXPECT_EQ(doc.rangeText(2, 8), "er\r\ra\xe2\x80\x93");
+    EXPECT_EQ(doc.paragraphText(3), "a\xe2\x80\x93z");
+    EXPECT_EQ(doc.paragraphStyle(3), "Heading 1");
+    EXPECT_THROW(doc.paragraphStyle(4), std::out_of_range);
+}
+
+TEST(StoredDocument, RunsAreClippedFilledAndMerged) {
+    StoredDocument doc;
+    CharFormat bold;
+    bold.bold = true;
+    doc.appendParagraph({.text = "abcdef",
+                         .runs = {{4, 10, bold}, {1, 1, bold}, {2, 1, bold}},
+                         .footnotes = {{9, "outside", 1}, {3, "kept", 2}},
+                         .hyperlinks = {{2, 3, "x", "X"}, {0, 3, "y", "Y"}}});
+    const auto runs = doc.formatRuns(1);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0].length, 1);
+    EXPECT_TRUE(runs[1].format.bold);
+    EXPECT_EQ(runs[1].start, 1);
+    EXPECT_EQ(runs[1].length, 2);
+    EXPECT_EQ(runs[3].start, 4);
+    EXPECT_EQ(runs[3].length, 3);  // up to and including the mark
+    ASSERT_EQ(doc.footnotes(1).size(), 1u);
+    ASSERT_EQ(doc.hyperlinks(1).size(), 2u);
+    EXPECT_EQ(doc.hyperlinks(1)[1].start, 3);  // cut where the first link ends
+}
+
+TEST(StoredDocument, DumpIsStable) {
+    StoredDocument doc;
+    CharFormat f;
+    f.italic = true;
+    f.underline = UnderlineDouble;
+    doc.appendParagraph({.text = "a\x0b" "b\\", .style = "List", .list = {1, 2}, .runs = {{0, 1, f}},
+                         .footnotes = {{2, "note", 1}}, .hyperlinks = {{3, 1, "#top", "b"}}});
+    EXPECT_EQ(dumpDocument(doc),
+              "paragraphs: 1 characters: 5\n"
+              "[1] style=\"List\" list=1/2\n"
+              "  text: a\\x0bb\\x5c\n"
+              "  run 0+1 italic underline=3\n"
+              "  note 2 #1: note\n"
+              "  link 3+1 \"#top\": b\n");
+}
+
+}  // namespace
+}  // namespace tagloom
