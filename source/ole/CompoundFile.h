@@ -1,0 +1,67 @@
+// Reads an OLE2 compound file ([MS-CFB]) held in memory: the streams under its root storage.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tagloom::ole {
+
+// A compound file parsed once on construction. Every sector number, chain and directory link is
+// checked against the file, so that a damaged file gives a SourceError naming the file and the
+// problem, never a crash, a hang or an allocation larger than the file.
+class CompoundFile {
+public:
+    // Parses header, FAT (with DIFAT), mini FAT, mini stream and directory of the container in
+    // bytes. Throws SourceError(displayName, reason) for anything malformed.
+    CompoundFile(std::vector<std::uint8_t> bytes, std::string displayName);
+    static bool hasSignature(std::span<const std::uint8_t> bytes);  // D0 CF 11 E0 A1 B1 1A E1
+    // Streams directly under the root storage, names matched without regard to case.
+    bool hasStream(std::string_view name) const;
+    std::vector<std::uint8_t> readStream(std::string_view name) const;  // throws SourceError when missing or corrupt
+    std::vector<std::string> streamNames() const;  // UTF-8, root level
+    const std::string& displayName() const;
+
+private:
+    struct Entry {
+        std::string name;  // UTF-8
+        std::u16string name16;
+        std::uint8_t type = 0;  // [MS-CFB] 2.6.1 Object Type
+        std::uint32_t left = 0, right = 0, child = 0;
+        std::uint32_t startSector = 0;
+        std::uint64_t size = 0;
+    };
+
+    [[noreturn]] void fail(const std::string& reason) const;
+    void readHeader();
+    void readFat();
+    void readDirectory();
+    void readMiniFat();
+    void collectRootStreams();
+    std::vector<std::uint32_t> chain(const std::vector<std::uint32_t>& table, std::uint32_t start,
+                                     const std::string& what, bool mini) const;
+    std::span<const std::uint8_t> sector(std::uint32_t number) const;
+    const Entry* findStream(std::string_view name) const;
+
+    std::vector<std::uint8_t> bytes_;
+    std::string displayName_;
+    std::uint32_t sectorSize_ = 512;
+    std::uint32_t miniSectorSize_ = 64;
+    std::uint32_t miniStreamCutoff_ = 4096;
+    std::uint32_t fatSectorCount_ = 0;
+    std::uint32_t firstDirectorySector_ = 0;
+    std::uint32_t firstMiniFatSector_ = 0;
+    std::uint32_t miniFatSectorCount_ = 0;
+    std::uint32_t firstDifatSector_ = 0;
+    std::uint32_t difatSectorCount_ = 0;
+    std::uint32_t sectorCount_ = 0;  // whole sectors present after the header
+    std::vector<std::uint32_t> fat_;
+    std::vector<std::uint32_t> miniFat_;
+    std::vector<Entry> entries_;
+    std::vector<std::uint8_t> miniStream_;
+    std::vector<std::uint32_t> rootStreams_;  // indexes into entries_, in tree order
+};
+
+}  // namespace tagloom::ole
