@@ -40,15 +40,18 @@ private:
     void readDirectory();
     void readMiniFat();
     void collectRootStreams();
-    std::vector<std::uint32_t> chain(const std::vector<std::uint32_t>& table, std::uint32_t start,
-                                     const std::string& what, bool mini) const;
+    // Follows a chain of the FAT (or, when mini, of the mini FAT) from start for at most
+    // maxLength sectors; what names the chain's owner in messages.
+    std::vector<std::uint32_t> chain(std::uint32_t start, const std::string& what, bool mini,
+                                     std::uint64_t maxLength) const;
+    void checkSectorNumber(std::uint32_t number, const std::string& what) const;
+    // The bytes of a sector; the file's last sector may be shorter than the sector size.
     std::span<const std::uint8_t> sector(std::uint32_t number) const;
     const Entry* findStream(std::string_view name) const;
 
     std::vector<std::uint8_t> bytes_;
     std::string displayName_;
     std::uint32_t sectorSize_ = 512;
-    std::uint32_t miniSectorSize_ = 64;
     std::uint32_t miniStreamCutoff_ = 4096;
     std::uint32_t fatSectorCount_ = 0;
     std::uint32_t firstDirectorySector_ = 0;
@@ -60,7 +63,7 @@ private:
     std::vector<std::uint32_t> fat_;
     std::vector<std::uint32_t> miniFat_;
     std::vector<Entry> entries_;
-    std::vector<std::uint8_t> miniStream_;
+    std::vector<std::uint8_t> miniStream_;  // padded to whole sectors
     std::vector<std::uint32_t> rootStreams_;  // indexes into entries_, in tree order
 };
 

@@ -1,0 +1,380 @@
+#include "source/ole/CompoundFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "source/SourceError.h"
+#include "source/Utf8.h"
+
+namespace tagloom::ole {
+
+namespace {
+
+// [MS-CFB] 2.1 Compound File Sector Numbers and Types
+constexpr std::uint32_t kMaxRegularSector = 0xFFFFFFFA;
+constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
+constexpr std::uint32_t kFreeSector = 0xFFFFFFFF;
+constexpr std::uint32_t kNoStream = 0xFFFFFFFF;
+
+// [MS-CFB] 2.6.1 Compound File Directory Entry, Object Type
+constexpr std::uint8_t kTypeStream = 2;
+constexpr std::uint8_t kTypeRoot = 5;
+
+constexpr std::size_t kHeaderFieldsSize = 512;  // the header proper; version 4 pads it to 4096
+constexpr std::uint32_t kDirectoryEntrySize = 128;
+constexpr std::uint32_t kMiniSectorSize = 64;
+constexpr std::uint32_t kHeaderDifatEntries = 109;
+
+constexpr std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+std::uint16_t read16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t read32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::string quoted(const std::string& name) {
+    return "\"" + name + "\"";
+}
+
+// Directory names compare case-insensitively ([MS-CFB] 2.6.4 compares upper-cased UTF-16);
+// the names a reader asks for are ASCII, Latin-1 covers what real files carry beyond that.
+char32_t foldCase(char32_t c) {
+    if (c >= U'a' && c <= U'z') return c - 32;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+    return c;
+}
+
+bool sameName(std::u32string_view a, std::u32string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (foldCase(a[i]) != foldCase(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CompoundFile::CompoundFile(std::vector<std::uint8_t> bytes, std::string displayName)
+    : bytes_(std::move(bytes)), displayName_(std::move(displayName)) {
+    readHeader();
+    readFat();
+    readDirectory();
+    readMiniFat();
+    collectRootStreams();
+}
+
+bool CompoundFile::hasSignature(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= sizeof kSignature &&
+           std::memcmp(bytes.data(), kSignature, sizeof kSignature) == 0;
+}
+
+const std::string& CompoundFile::displayName() const {
+    return displayName_;
+}
+
+void CompoundFile::fail(const std::string& reason) const {
+    throw SourceError(displayName_, reason);
+}
+
+// [MS-CFB] 2.2 Compound File Header
+void CompoundFile::readHeader() {
+    if (!hasSignature(bytes_)) fail("is not a compound file: the OLE2 signature is missing");
+    if (bytes_.size() < kHeaderFieldsSize) {
+        fail("is truncated: the file ends inside the compound file header (" +
+             std::to_string(bytes_.size()) + " bytes)");
+    }
+    const std::uint8_t* h = bytes_.data();
+    const std::uint16_t majorVersion = read16(h + 26);
+    const std::uint16_t sectorShift = read16(h + 30);
+    const std::uint16_t miniSectorShift = read16(h + 32);
+    if (majorVersion == 3 && sectorShift == 9) {
+        sectorSize_ = 512;
+    } else if (majorVersion == 4 && sectorShift == 12) {
+        sectorSize_ = 4096;
+    } else if (majorVersion != 3 && majorVersion != 4) {
+        fail("is damaged: compound file version " + std::to_string(majorVersion) +
+             " is unknown (expected 3 or 4)");
+    } else {
+        fail("is damaged: a version " + std::to_string(majorVersion) +
+             " compound file cannot have sector shift " + std::to_string(sectorShift));
+    }
+    if (miniSectorShift != 6) {
+        fail("is damaged: the mini sector shift is " + std::to_string(miniSectorShift) +
+             " instead of 6");
+    }
+    // The mini stream cutoff is fixed at 4096 by [MS-CFB]; files that store another value are
+    // still read with 4096, as every writer does.
+    fatSectorCount_ = read32(h + 44);
+    firstDirectorySector_ = read32(h + 48);
+    firstMiniFatSector_ = read32(h + 60);
+    miniFatSectorCount_ = read32(h + 64);
+    firstDifatSector_ = read32(h + 68);
+    difatSectorCount_ = read32(h + 72);
+
+    // Sector 0 starts behind the header, which fills a whole sector in version 4.
+    if (bytes_.size() < sectorSize_) {
+        fail("is truncated: the file ends inside the compound file header (" +
+             std::to_string(bytes_.size()) + " bytes)");
+    }
+    // A last sector cut short still counts: writers do not always pad the file's end.
+    const std::uint64_t behindHeader = bytes_.size() - sectorSize_;
+    sectorCount_ = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>((behindHeader + sectorSize_ - 1) / sectorSize_, kMaxRegularSector));
+}
+
+std::span<const std::uint8_t> CompoundFile::sector(std::uint32_t number) const {
+    if (number >= sectorCount_) {
+        fail("is truncated: sector " + std::to_string(number) + " lies beyond the end of the file");
+    }
+    const std::size_t offset = (static_cast<std::size_t>(number) + 1) * sectorSize_;
+    return {bytes_.data() + offset, std::min<std::size_t>(sectorSize_, bytes_.size() - offset)};
+}
+
+void CompoundFile::checkSectorNumber(std::uint32_t number, const std::string& what) const {
+    if (number > kMaxRegularSector) {
+        fail("is damaged: " + what + " refers to the reserved sector number " +
+             std::to_string(number));
+    }
+    if (number >= sectorCount_) {
+        fail("is truncated: sector " + std::to_string(number) + " lies beyond the end of the file");
+    }
+}
+
+// [MS-CFB] 2.5 Compound File DIFAT Sectors, 2.3 Compound File FAT Sectors
+void CompoundFile::readFat() {
+    // At most one FAT sector per sector of the file, which bounds the FAT by the file size.
+    const std::uint32_t wanted = std::min(fatSectorCount_, sectorCount_);
+    std::vector<std::uint32_t> fatSectors;
+    fatSectors.reserve(wanted);
+    const auto take = [&](std::uint32_t number) {
+        if (fatSectors.size() < wanted && number != kFreeSector && number != kEndOfChain) {
+            checkSectorNumber(number, "the file allocation table");
+            fatSectors.push_back(number);
+        }
+    };
+    const std::uint8_t* h = bytes_.data();
+    for (std::uint32_t i = 0; i < kHeaderDifatEntries; ++i) take(read32(h + 76 + 4 * i));
+
+    const std::uint32_t perDifatSector = sectorSize_ / 4 - 1;  // the last entry links onwards
+    std::vector<bool> visited(sectorCount_);
+    std::uint32_t next = firstDifatSector_;
+    while (fatSectors.size() < wanted && next != kEndOfChain && next != kFreeSector) {
+        checkSectorNumber(next, "the DIFAT");
+        if (visited[next]) fail("is damaged: the sector chain of the DIFAT loops");
+        visited[next] = true;
+        const auto data = sector(next);
+        if (data.size() < sectorSize_) {
+            fail("is truncated: the file ends inside a DIFAT sector");
+        }
+        for (std::uint32_t i = 0; i < perDifatSector; ++i) take(read32(data.data() + 4 * i));
+        next = read32(data.data() + 4 * perDifatSector);
+    }
+    // A file that lists fewer FAT sectors than its header counts is read with those it lists:
+    // chains that reach beyond them fail when followed.
+    fat_.reserve(fatSectors.size() * (sectorSize_ / 4));
+    for (const std::uint32_t number : fatSectors) {
+        const auto data = sector(number);
+        for (std::size_t i = 0; i + 4 <= data.size(); i += 4) fat_.push_back(read32(data.data() + i));
+        // A last FAT sector cut short by the file's end: the missing entries are free.
+        fat_.resize(fat_.size() + (sectorSize_ - data.size()) / 4, kFreeSector);
+    }
+}
+
+std::vector<std::uint32_t> CompoundFile::chain(std::uint32_t start, const std::string& what,
+                                               bool mini, std::uint64_t maxLength) const {
+    const std::vector<std::uint32_t>& table = mini ? miniFat_ : fat_;
+    std::vector<std::uint32_t> sectors;
+    std::vector<bool> visited(table.size());
+    std::uint32_t current = start;
+    while (current != kEndOfChain && sectors.size() < maxLength) {
+        if (current == kFreeSector) {
+            fail("is damaged: the sector chain of " + what + " runs into a free sector");
+        }
+        if (current > kMaxRegularSector) {
+            fail("is damaged: the sector chain of " + what + " holds the reserved sector number " +
+                 std::to_string(current));
+        }
+        if (mini) {
+            if (current >= table.size()) {
+                fail("is damaged: the sector chain of " + what + " refers to mini sector " +
+                     std::to_string(current) + ", which the mini FAT does not cover");
+            }
+        } else {
+            if (current >= sectorCount_) {
+                fail("is truncated: sector " + std::to_string(current) +
+                     " lies beyond the end of the file");
+            }
+            if (current >= table.size()) {
+                fail("is damaged: the sector chain of " + what + " refers to sector " +
+                     std::to_string(current) + ", which the file allocation table does not cover");
+            }
+        }
+        if (visited[current]) fail("is damaged: the sector chain of " + what + " loops");
+        visited[current] = true;
+        sectors.push_back(current);
+        current = table[current];
+    }
+    return sectors;
+}
+
+// [MS-CFB] 2.6 Compound File Directory Sectors
+void CompoundFile::readDirectory() {
+    const auto sectors = chain(firstDirectorySector_, "the directory", false, UINT64_MAX);
+    const std::uint32_t perSector = sectorSize_ / kDirectoryEntrySize;
+    entries_.reserve(sectors.size() * perSector);
+    for (const std::uint32_t number : sectors) {
+        const auto data = sector(number);
+        for (std::uint32_t i = 0; i < perSector; ++i) {
+            Entry entry;
+            if ((i + 1) * kDirectoryEntrySize <= data.size()) {
+                const std::uint8_t* e = data.data() + i * kDirectoryEntrySize;
+                // The name length counts bytes with the terminating null; a bad length is
+                // read as far as the first null in the 32 characters the field holds.
+                std::size_t length = read16(e + 64) / 2;
+                if (length == 0 || length > 32) length = 32;
+                for (std::size_t c = 0; c < length; ++c) {
+                    const char16_t unit = read16(e + 2 * c);
+                    if (unit == 0) break;
+                    entry.name16.push_back(unit);
+                }
+                entry.type = e[66];
+                entry.left = read32(e + 68);
+                entry.right = read32(e + 72);
+                entry.child = read32(e + 76);
+                entry.startSector = read32(e + 116);
+                entry.size = read32(e + 120);
+                // Version 3 writers may leave garbage in the high half of the size.
+                if (sectorSize_ == 4096) {
+                    entry.size |= static_cast<std::uint64_t>(read32(e + 124)) << 32;
+                }
+            }
+            entries_.push_back(std::move(entry));
+        }
+    }
+    if (entries_.empty() || entries_[0].type != kTypeRoot) {
+        fail("is damaged: the directory has no root entry");
+    }
+}
+
+// [MS-CFB] 2.4 Compound File Mini FAT Sectors; the mini stream is the root entry's stream.
+void CompoundFile::readMiniFat() {
+    const Entry& root = entries_[0];
+    if (root.size == 0 || root.startSector == kEndOfChain) return;
+    const auto fatSectors = chain(firstMiniFatSector_, "the mini FAT", false, UINT64_MAX);
+    miniFat_.reserve(fatSectors.size() * (sectorSize_ / 4));
+    for (const std::uint32_t number : fatSectors) {
+        const auto data = sector(number);
+        for (std::size_t i = 0; i + 4 <= data.size(); i += 4) {
+            miniFat_.push_back(read32(data.data() + i));
+        }
+    }
+    // Only mini sectors the mini FAT describes can be used, so the mini stream needs no more.
+    const std::uint64_t wanted =
+        std::min<std::uint64_t>(root.size, static_cast<std::uint64_t>(miniFat_.size()) * kMiniSectorSize);
+    const auto sectors =
+        chain(root.startSector, "the mini stream", false, (wanted + sectorSize_ - 1) / sectorSize_);
+    miniStream_.reserve(sectors.size() * sectorSize_);
+    for (const std::uint32_t number : sectors) {
+        const auto data = sector(number);
+        miniStream_.insert(miniStream_.end(), data.begin(), data.end());
+        miniStream_.resize(miniStream_.size() + (sectorSize_ - data.size()));
+    }
+}
+
+// The root storage's children form a red-black tree ([MS-CFB] 2.6.4); an in-order walk
+// gives them in the order the format sorts names.
+void CompoundFile::collectRootStreams() {
+    std::vector<bool> visited(entries_.size());
+    std::vector<std::uint32_t> stack;
+    const auto checkId = [&](std::uint32_t id) {
+        if (id != kNoStream && id >= entries_.size()) {
+            fail("is damaged: the directory refers to entry " + std::to_string(id) +
+                 ", which does not exist");
+        }
+        if (id != kNoStream) {
+            if (visited[id] || id == 0) fail("is damaged: the directory tree loops");
+            visited[id] = true;
+        }
+        return id;
+    };
+    std::uint32_t current = checkId(entries_[0].child);
+    while (current != kNoStream || !stack.empty()) {
+        while (current != kNoStream) {
+            stack.push_back(current);
+            current = checkId(entries_[current].left);
+        }
+        current = stack.back();
+        stack.pop_back();
+        Entry& entry = entries_[current];
+        if (entry.type == kTypeStream) {
+            entry.name = utf8::fromUtf16(entry.name16);
+            rootStreams_.push_back(current);
+        }
+        current = checkId(entry.right);
+    }
+}
+
+const CompoundFile::Entry* CompoundFile::findStream(std::string_view name) const {
+    const std::u32string wanted = utf8::toCodePoints(name);
+    for (const std::uint32_t index : rootStreams_) {
+        const Entry& entry = entries_[index];
+        if (sameName(utf8::toCodePoints(entry.name), wanted)) return &entry;
+    }
+    return nullptr;
+}
+
+bool CompoundFile::hasStream(std::string_view name) const {
+    return findStream(name) != nullptr;
+}
+
+std::vector<std::string> CompoundFile::streamNames() const {
+    std::vector<std::string> names;
+    names.reserve(rootStreams_.size());
+    for (const std::uint32_t index : rootStreams_) names.push_back(entries_[index].name);
+    return names;
+}
+
+std::vector<std::uint8_t> CompoundFile::readStream(std::string_view name) const {
+    const Entry* entry = findStream(name);
+    if (entry == nullptr) {
+        fail("has no stream " + quoted(std::string(name)));
+    }
+    if (entry->size == 0) return {};
+    const std::string what = "stream " + quoted(entry->name);
+    const bool mini = entry->size < miniStreamCutoff_;
+    const std::uint32_t unit = mini ? kMiniSectorSize : sectorSize_;
+    const std::uint64_t needed = (entry->size + unit - 1) / unit;
+    const auto sectors = chain(entry->startSector, what, mini, needed);
+    if (sectors.size() < needed) {
+        fail("is damaged: " + what + " is " + std::to_string(entry->size) +
+             " bytes long but its sector chain ends after " +
+             std::to_string(sectors.size() * unit) + " bytes");
+    }
+    std::vector<std::uint8_t> data;
+    data.reserve(entry->size);
+    for (const std::uint32_t number : sectors) {
+        const std::size_t wanted = std::min<std::uint64_t>(unit, entry->size - data.size());
+        if (mini) {
+            const std::size_t offset = static_cast<std::size_t>(number) * kMiniSectorSize;
+            if (offset + wanted > miniStream_.size()) {
+                fail("is damaged: " + what + " refers to mini sector " + std::to_string(number) +
+                     ", which lies beyond the end of the mini stream");
+            }
+            data.insert(data.end(), miniStream_.begin() + offset,
+                        miniStream_.begin() + offset + wanted);
+        } else {
+            const auto bytes = sector(number);
+            if (bytes.size() < wanted) {
+                fail("is truncated: the file ends inside " + what);
+            }
+            data.insert(data.end(), bytes.begin(), bytes.begin() + wanted);
+        }
+    }
+    return data;
+}
+
+}  // namespace tagloom::ole
