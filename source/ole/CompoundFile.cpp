@@ -367,11 +367,12 @@ std::vector<std::uint8_t> CompoundFile::readStream(std::string_view name) const 
             data.insert(data.end(), miniStream_.begin() + offset,
                         miniStream_.begin() + offset + wanted);
         } else {
+            // The file's last sector may be cut short where a writer did not pad the file;
+            // what is missing reads as zeros, as in the FAT and the mini stream.
             const auto bytes = sector(number);
-            if (bytes.size() < wanted) {
-                fail("is truncated: the file ends inside " + what);
-            }
-            data.insert(data.end(), bytes.begin(), bytes.begin() + wanted);
+            const std::size_t present = std::min(wanted, bytes.size());
+            data.insert(data.end(), bytes.begin(), bytes.begin() + present);
+            data.resize(data.size() + (wanted - present));
         }
     }
     return data;
