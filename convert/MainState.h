@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,10 @@ struct MainState {
     std::int64_t TemplateCount = 0;
 
     CommandLineValues commandLine;
+    // When set, a paragraph whose style no row holds is converted by the rule this gives
+    // instead of stopping the run (the automatic HTML mode, where documents have many styles).
+    std::function<std::optional<StyleRule>(std::string_view styleName)> ruleForUnknownStyle;
+
     // Where "char_conversion_table.txt", "html_template.txt" and the tutorial live.
     std::filesystem::path programDirectory;
 };

@@ -1,0 +1,96 @@
+#include "convert/CharTable.h"
+
+#include <charconv>
+
+#include "source/Utf8.h"
+
+namespace tagloom {
+
+namespace {
+
+std::vector<std::string> splitFields(std::string_view line) {
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.push_back(std::move(field));
+            field.clear();
+        } else {
+            field.push_back(c);
+        }
+    }
+    fields.push_back(std::move(field));
+    return fields;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+CharTable ParseCharTable(const std::string& content) {
+    CharTable table;
+    std::size_t pos = 0;
+    int lineNumber = 0;
+    while (pos < content.size()) {
+        std::size_t end = content.find_first_of("\r\n", pos);
+        if (end == std::string::npos) end = content.size();
+        const std::string_view line(content.data() + pos, end - pos);
+        pos = end;
+        if (pos < content.size() && content[pos] == '\r') ++pos;
+        if (pos < content.size() && content[pos] == '\n') ++pos;
+        ++lineNumber;
+        if (trimmed(line).empty()) continue;
+
+        const std::vector<std::string> fields = splitFields(line);
+        long code = 0;
+        bool readable = fields.size() >= 3;
+        if (readable) {
+            const std::string_view number = trimmed(fields[1]);
+            const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), code);
+            readable = ec == std::errc() && ptr == number.data() + number.size() && code >= 0 &&
+                       code <= 0x10FFFF;
+        }
+        if (!readable) {
+            table.skippedLines.push_back(lineNumber);
+            continue;
+        }
+        table.entries.push_back({std::string(trimmed(fields[0])), code});
+    }
+    return table;
+}
+
+void ApplyCharTable(std::string& working, const CharTable& table) {
+    std::unordered_map<char32_t, std::string> replacement;
+    for (const CharTableEntry& entry : table.entries) {
+        if (entry.code < 128) continue;  // ASCII stays: markup is made of it
+        replacement.emplace(static_cast<char32_t>(entry.code), "&" + entry.entityName + ";");
+    }
+    if (replacement.empty()) return;
+    std::string out;
+    out.reserve(working.size() + working.size() / 8);
+    std::size_t pos = 0;
+    while (pos < working.size()) {
+        if (static_cast<unsigned char>(working[pos]) < 0x80) {
+            out.push_back(working[pos++]);
+            continue;
+        }
+        const std::size_t start = pos;
+        const char32_t cp = utf8::next(working, pos);
+        const auto found = replacement.find(cp);
+        if (found != replacement.end() && !(cp == 0xFFFD && pos - start == 1)) {
+            out += found->second;
+        } else {
+            out.append(working, start, pos - start);
+        }
+    }
+    working.swap(out);
+}
+
+}  // namespace tagloom

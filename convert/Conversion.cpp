@@ -1,0 +1,257 @@
+#include "convert/Conversion.h"
+
+#include <array>
+#include <chrono>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "convert/CharTable.h"
+#include "convert/InlineMarkers.h"
+#include "convert/ListMarkers.h"
+#include "convert/Markers.h"
+#include "convert/PostProcess.h"
+#include "convert/Template.h"
+#include "convert/XmlTree.h"
+#include "source/AtomicFile.h"
+#include "source/Utf8.h"
+
+namespace tagloom {
+
+namespace {
+
+constexpr int kLevels = 5;
+
+std::string firstCharacters(std::string_view text, std::int64_t count) {
+    return std::string(text.substr(0, utf8::offsetOf(text, count)));
+}
+
+// Seconds as the status line shows them: the shortest decimal that reads back the same.
+std::string secondsText(double seconds) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(seconds));
+    return std::string(buffer, result.ptr);
+}
+
+// The level table, kept as a stack: an element of level k closes the levels below it, so a
+// deeper paragraph never lands inside an earlier branch and document order is kept.
+struct LevelTable {
+    std::array<NodeId, kLevels + 1> element{};
+    std::array<bool, kLevels + 1> open{};
+
+    void place(int level, NodeId node) {
+        element[level] = node;
+        open[level] = true;
+        for (int deeper = level + 1; deeper <= kLevels; ++deeper) open[deeper] = false;
+    }
+};
+
+bool isEmptyForRemoval(const std::string& marked) { return marked.empty() || marked == " "; }
+
+class Run {
+public:
+    Run(MainState& state, RunReporter& reporter) : state_(state), rules_(state.rules), reporter_(reporter) {}
+
+    RunResult build(std::string& working);
+
+private:
+    RunResult stop(RunOutcome outcome, const std::string& error, const std::string& message) {
+        reporter_.message(message);
+        return {outcome, error, 0};
+    }
+    RunResult convertParagraph(std::int64_t i);
+
+    MainState& state_;
+    const RuleSet& rules_;
+    RunReporter& reporter_;
+    XmlTree tree_;
+    LevelTable levels_;
+    ListDetector lists_;
+    bool levelWarned_ = false;
+};
+
+RunResult Run::build(std::string& working) {
+    const std::int64_t count = state_.ParagraphCount;
+    if (count > 0 && (!state_.document || state_.document->paragraphCount() < count)) {
+        const std::string error = "the source document is not open any more; analyse it again";
+        return stop(RunOutcome::Failed, error, error);
+    }
+    reporter_.progressMaximum(count + 5);
+
+    if (!IsXmlName(rules_.txtRootElement)) {
+        const std::string error = "Root-Tag \"" + rules_.txtRootElement +
+                                  "\" is not a valid XML element name";
+        return stop(RunOutcome::InvalidName, error, error);
+    }
+    const NodeId root = tree_.appendChild(kDocumentNode, tree_.createElement(rules_.txtRootElement));
+    levels_.element[0] = root;
+
+    for (std::int64_t i = 1; i <= count; ++i) {
+        RunResult result = convertParagraph(i);
+        if (result.outcome != RunOutcome::Written) return result;
+        reporter_.progressValue(i);
+    }
+    tree_.save(working);
+    return {RunOutcome::Written, {}, 0};
+}
+
+RunResult Run::convertParagraph(std::int64_t i) {
+    const WordDocument& document = *state_.document;
+    state_.CurrentParagraph = i;
+    const std::string& style = document.paragraphStyle(i);
+
+    int rowNumber = rules_.FindRuleRow(style);
+    std::optional<StyleRule> fallback;
+    if (rowNumber == 0 && state_.ruleForUnknownStyle) fallback = state_.ruleForUnknownStyle(style);
+    if (rowNumber == 0 && !fallback) {
+        return stop(RunOutcome::RuleError,
+                    "paragraph " + std::to_string(i) + ": no rule row holds the style \"" + style + "\"",
+                    "Logic Error in Rules! Please redefine rules");
+    }
+    const StyleRule& row = fallback ? *fallback : rules_.row(rowNumber);
+    const int level = row.levelNumber();
+
+    const std::string raw = document.paragraphText(i);
+    reporter_.status("paragraph" + NumberWithBlank(i) + " (total" +
+                     NumberWithBlank(state_.ParagraphCount) + ") : '" + firstCharacters(raw, 20) +
+                     "...'");
+    std::string marked = MarkInlineFormats(state_, raw);
+
+    const std::string& tag = fallback ? row.tagText : rules_.row(rowNumber).tagText;
+    const std::string where = fallback ? "the rule for style \"" + style + "\""
+                                       : "rule row " + std::to_string(rowNumber);
+    if (!IsXmlName(tag)) {
+        const std::string error = where + " (style \"" + style + "\"): the tag \"" + tag +
+                                  "\" is not a valid XML element name";
+        return stop(RunOutcome::InvalidName, error, error);
+    }
+    const NodeId element = tree_.createElement(tag);
+    const LevelTable before = levels_;
+
+    int parentLevel = level - 1;
+    if (!levels_.open[parentLevel]) {
+        parentLevel = 0;
+        if (level > 1 && !levelWarned_) {
+            reporter_.message("problems with your rules in 'level'-definition - automatic corretion");
+            levelWarned_ = true;
+        }
+    }
+    const NodeId parent = levels_.element[parentLevel];
+    tree_.appendChild(parent, element);
+    levels_.place(level, element);
+
+    if (rules_.chkLists == 1) lists_.paragraph(tree_, document.listInfo(i), parent, element);
+
+    bool dynamic = false;
+    for (int s = 1; s <= StyleRule::kSlots; ++s) {
+        const AttributeRule& slot = row.slot(s);
+        if (slot.name.empty()) continue;
+        if (!IsXmlName(slot.name)) {
+            const std::string error = where + ", attribute " + std::to_string(s) + ": the name \"" +
+                                      slot.name + "\" is not a valid XML attribute name";
+            return stop(RunOutcome::InvalidName, error, error);
+        }
+        if (slot.isDynamic()) {
+            dynamic = true;
+            tree_.setAttribute(element, slot.name, marked);
+        } else {
+            tree_.setAttribute(element, slot.name, slot.value);
+        }
+    }
+    if (row.ignoreText == 1) marked.clear();
+
+    if (dynamic) {
+        tree_.setText(element, {});
+    } else if (!row.childElement.empty() && !fallback) {
+        tree_.setText(element, markers::childStart(rowNumber) + marked + markers::childEnd(rowNumber));
+    } else if (rules_.mnuIgnoreEmptyP == 0 || !isEmptyForRemoval(marked)) {
+        tree_.setText(element, std::move(marked));
+    } else {
+        // The paragraph leaves no element; the levels go back to what they were without it,
+        // so the paragraphs that follow are not hung under an element that is gone.
+        tree_.removeChild(parent, element);
+        levels_ = before;
+    }
+    return {RunOutcome::Written, {}, 0};
+}
+
+}  // namespace
+
+std::string MarkInlineFormats(const MainState& state, std::string_view rawText) {
+    const RuleSet& rules = state.rules;
+    std::string text;
+    if ((rules.chkSpecial == 1 || rules.chkFussnote == 1 || rules.chkHyperlinks == 1) &&
+        state.document) {
+        text = MarkInlineMarkup(*state.document, state.CurrentParagraph, rules, rawText);
+    } else {
+        text = std::string(rawText);
+    }
+    ReplaceAll(text, "\xE2\x80\x94", "-");  // em dash
+    ReplaceAll(text, "\xE2\x80\x93", "-");  // en dash
+    ReplaceAll(text, "\x1F", "");           // optional hyphen
+    if (!rules.cmbSpezialLineBreak.empty()) ReplaceAll(text, "\x0B", markers::kLineBreak);
+    return text;
+}
+
+RunResult Convert(MainState& state, RunReporter& reporter, std::string& output) {
+    std::string working;
+    RunResult result;
+    try {
+        Run run(state, reporter);
+        result = run.build(working);
+    } catch (const std::exception& e) {
+        // A reader that cannot answer for a paragraph: stop before anything is written.
+        const std::string error = std::string("the conversion stopped: ") + e.what();
+        reporter.message(error);
+        return {RunOutcome::Failed, error, 0};
+    }
+    if (result.outcome != RunOutcome::Written) return result;
+
+    std::int64_t progress = state.ParagraphCount;
+    PostProcess(working, state.rules, [&](int steps) {
+        progress += steps;
+        reporter.progressValue(progress);
+    });
+    if (state.rules.chkUml == 1) {
+        const std::filesystem::path tableFile = state.programDirectory / kCharTableFile;
+        std::ifstream in(tableFile, std::ios::binary);
+        if (!in) {
+            reporter.message(tableFile.string() + " cannot be read: the characters were not replaced");
+        } else {
+            std::ostringstream content;
+            content << in.rdbuf();
+            ApplyCharTable(working, ParseCharTable(content.str()));
+        }
+    }
+    output = FrameWithTemplate(state, working);
+    return result;
+}
+
+RunResult RunConversion(MainState& state, RunReporter& reporter) {
+    const auto started = std::chrono::steady_clock::now();
+    std::string output;
+    RunResult result = Convert(state, reporter, output);
+    if (result.outcome == RunOutcome::Written) {
+        try {
+            WriteFileAtomically(state.txtTarget, output);
+            reporter.progressValue(state.ParagraphCount + 5);
+        } catch (const FileWriteError& e) {
+            result = {RunOutcome::Failed, e.what(), 0};
+            reporter.message(e.what());
+        }
+    }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    reporter.status("finished (" + secondsText(result.seconds) + " seconds)");
+    reporter.elapsed(result.seconds);
+    return result;
+}
+
+RunResult ConvertClick(MainState& state, RunReporter& reporter) {
+    if (state.txtTarget.empty()) {
+        reporter.message("select target-file first!");
+        return {RunOutcome::NoTarget, "no target file chosen", 0};
+    }
+    return RunConversion(state, reporter);
+}
+
+}  // namespace tagloom

@@ -1,0 +1,131 @@
+#include "convert/PostProcess.h"
+
+#include <array>
+
+#include "convert/Markers.h"
+#include "convert/TextReplace.h"
+
+namespace tagloom {
+
+namespace {
+
+struct FormatMarkers {
+    std::string_view start;
+    std::string_view end;
+    const std::string RuleSet::*tag;
+};
+
+void layout(std::string& working, const std::function<void(int)>& advance) {
+    ReplaceAll(working, ">", ">\r\n");
+    advance(1);
+    ReplaceAll(working, "<", "\r\n\r\n<");
+    advance(1);
+    ReplaceAll(working, "\r\n</", "</");
+    advance(1);
+    ReplaceAll(working, ">\r\n\r\n</", "></");
+}
+
+void mergeDoubledMarkers(std::string& working) {
+    static constexpr std::array<std::string_view, 8> kMarkers = {
+        markers::kItalicStart, markers::kItalicEnd, markers::kBoldStart,      markers::kBoldEnd,
+        markers::kUnderlineStart, markers::kUnderlineEnd, markers::kSmallCapsStart,
+        markers::kSmallCapsEnd};
+    for (int pass = 0; pass < 3; ++pass) {
+        for (std::string_view marker : kMarkers) {
+            ReplaceAll(working, std::string(marker) + std::string(marker), marker);
+        }
+    }
+}
+
+void replacePair(std::string& working, std::string_view start, std::string_view end,
+                 const std::string& tagText) {
+    ReplaceAll(working, start, "<" + tagText + ">");
+    ReplaceAll(working, end, "</" + std::string(EndName(tagText)) + ">");
+}
+
+// An element whose start marker may carry attribute text: start, ">" at spitz, end tag.
+void replaceOpenElement(std::string& working, std::string_view start, std::string_view spitz,
+                        std::string_view end, const std::string& tagText) {
+    ReplaceAll(working, start, "<" + tagText);
+    ReplaceAll(working, spitz, ">");
+    ReplaceAll(working, end, "</" + std::string(EndName(tagText)) + ">");
+}
+
+}  // namespace
+
+void InsertBefore(std::string& working, const RuleSet& rules) {
+    const std::string find = "<" + rules.txtTagA;
+    std::size_t found = working.find(find);
+    if (found == std::string::npos) return;
+    std::string out;
+    out.reserve(working.size() + working.size() / 4);
+    std::size_t pos = 0;
+    long long counter = 0;
+    const auto attribute = [&rules](const std::string& name, const std::string& value) {
+        if (name.empty()) return std::string();
+        return " " + name + "='" + (rules.chkAutoIncrement == 1 ? value : std::string()) + "'";
+    };
+    while (found != std::string::npos) {
+        ++counter;
+        const std::string value = rules.txtAttValue + std::to_string(counter);
+        out.append(working, pos, found - pos);
+        out += "<" + rules.txtTagB + attribute(rules.txtAt1, value) +
+               attribute(rules.txtAt2, value) + "></" + rules.txtTagB + ">" + find;
+        pos = found + find.size();
+        found = working.find(find, pos);
+    }
+    out.append(working, pos, std::string::npos);
+    working.swap(out);
+}
+
+void PostProcess(std::string& working, const RuleSet& rules,
+                 const std::function<void(int)>& advanceProgress) {
+    const auto advance = [&advanceProgress](int steps) {
+        if (advanceProgress) advanceProgress(steps);
+    };
+    const bool laidOut = rules.mnuWhitespace != 0;
+    if (laidOut) layout(working, advance);
+    ReplaceAll(working, markers::kLineBreak, "<" + rules.cmbSpezialLineBreak + "/>");
+    advance(laidOut ? 1 : 4);
+
+    if (rules.chkMergeTags == 1) mergeDoubledMarkers(working);
+    if (rules.chkSpecial == 1) {
+        replacePair(working, markers::kItalicStart, markers::kItalicEnd, rules.cmbSpecialItalics);
+        replacePair(working, markers::kBoldStart, markers::kBoldEnd, rules.cmbSpecialBold);
+        replacePair(working, markers::kUnderlineStart, markers::kUnderlineEnd,
+                    rules.cmbSpezialUnderline);
+        replacePair(working, markers::kSmallCapsStart, markers::kSmallCapsEnd,
+                    rules.cmbSpecialSmallCaps);
+    }
+    if (rules.chkFussnote == 1) {
+        replaceOpenElement(working, markers::kFootnoteStart, markers::kFootnoteSpitz,
+                           markers::kFootnoteEnd, rules.cmbFussnoteTag);
+    }
+    if (rules.chkHyperlinks == 1) {
+        replaceOpenElement(working, markers::kLinkStart, markers::kLinkSpitz, markers::kLinkEnd,
+                           rules.cmbHyperlinks);
+    }
+    if (rules.chkLists == 1) {
+        ReplaceAll(working, "<!--" + std::string(markers::kListStart) + "-->",
+                   "<" + rules.txtListTag + ">");
+        ReplaceAll(working, "<!--" + std::string(markers::kListEnd) + "-->",
+                   "</" + std::string(EndName(rules.txtListTag)) + ">");
+        const std::string itemStart = "<!--" + std::string(markers::kItemStart) + "-->";
+        const std::string itemEnd = "<!--" + std::string(markers::kItemEnd) + "-->";
+        if (!rules.txtListItem.empty()) {
+            ReplaceAll(working, itemStart, "<" + rules.txtListItem + ">");
+            ReplaceAll(working, itemEnd, "</" + std::string(EndName(rules.txtListItem)) + ">");
+        } else {
+            ReplaceAll(working, itemStart, "");
+            ReplaceAll(working, itemEnd, "");
+        }
+    }
+    for (int r = 1; r <= RuleSet::kRows; ++r) {
+        const std::string& child = rules.row(r).childElement;
+        replacePair(working, markers::childStart(r), markers::childEnd(r), child);
+    }
+    ReplaceAll(working, "\x01", markers::kObjectComment);
+    if (rules.chkInsertBefore == 1) InsertBefore(working, rules);
+}
+
+}  // namespace tagloom

@@ -1,0 +1,15 @@
+// Plain text replacement, one left-to-right pass: the inserted text is not searched again.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tagloom {
+
+// Replaces every occurrence of from (not empty) in text by to.
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
+
+// N(x): the number in decimal with one leading blank for non-negative numbers (7 gives " 7").
+std::string NumberWithBlank(long long value);
+
+}  // namespace tagloom

@@ -1,0 +1,216 @@
+#include "convert/XmlTree.h"
+
+#include "source/Utf8.h"
+
+namespace tagloom {
+
+namespace {
+
+bool isNameStartChar(char32_t c) {
+    return c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
+           (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameChar(char32_t c) {
+    return isNameStartChar(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// Characters XML 1.0 does not allow anywhere (controls but tab, LF, CR; U+FFFE, U+FFFF).
+bool isForbidden(char32_t c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF;
+}
+
+// Escapes markup characters and blanks out forbidden ones. Code 1 survives in text, where
+// the post-processing makes a comment of it; inside an attribute value it cannot.
+void appendEscaped(std::string& out, std::string_view text, bool attribute) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[pos]);
+        if (c >= 0x80) {
+            const std::size_t start = pos;
+            const char32_t cp = utf8::next(text, pos);
+            if (isForbidden(cp)) {
+                out.push_back(' ');
+            } else {
+                out.append(text.substr(start, pos - start));
+            }
+            continue;
+        }
+        ++pos;
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"':
+                if (attribute) {
+                    out += "&quot;";
+                } else {
+                    out.push_back('"');
+                }
+                break;
+            default:
+                if (c == 1 && !attribute) {
+                    out.push_back('\x01');
+                } else if (isForbidden(c)) {
+                    out.push_back(' ');
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+        }
+    }
+}
+
+}  // namespace
+
+bool IsXmlName(std::string_view name) {
+    if (name.empty()) return false;
+    std::size_t pos = 0;
+    bool first = true;
+    while (pos < name.size()) {
+        const std::size_t before = pos;
+        const char32_t c = utf8::next(name, pos);
+        if (c == 0xFFFD && pos - before == 1 && static_cast<unsigned char>(name[before]) >= 0x80)
+            return false;  // malformed UTF-8
+        if (first ? !isNameStartChar(c) : !isNameChar(c)) return false;
+        first = false;
+    }
+    return true;
+}
+
+XmlTree::XmlTree() { newNode(Kind::Document, {}); }
+
+NodeId XmlTree::newNode(Kind kind, std::string value) {
+    nodes_.push_back(Node{.kind = kind, .value = std::move(value)});
+    return static_cast<NodeId>(nodes_.size() - 1);
+}
+
+NodeId XmlTree::createElement(std::string_view name) {
+    if (!IsXmlName(name)) throw XmlNameError("\"" + std::string(name) + "\" is not a valid XML name");
+    return newNode(Kind::Element, std::string(name));
+}
+
+NodeId XmlTree::createComment(std::string text) { return newNode(Kind::Comment, std::move(text)); }
+
+void XmlTree::unlink(NodeId id) {
+    Node& node = nodes_[id];
+    if (node.parent == kNoNode) return;
+    Node& parent = nodes_[node.parent];
+    if (node.prev != kNoNode) {
+        nodes_[node.prev].next = node.next;
+    } else {
+        parent.firstChild = node.next;
+    }
+    if (node.next != kNoNode) {
+        nodes_[node.next].prev = node.prev;
+    } else {
+        parent.lastChild = node.prev;
+    }
+    node.parent = node.prev = node.next = kNoNode;
+}
+
+NodeId XmlTree::appendChild(NodeId parentId, NodeId id) {
+    unlink(id);
+    Node& parent = nodes_[parentId];
+    Node& node = nodes_[id];
+    node.parent = parentId;
+    node.prev = parent.lastChild;
+    if (parent.lastChild != kNoNode) {
+        nodes_[parent.lastChild].next = id;
+    } else {
+        parent.firstChild = id;
+    }
+    parent.lastChild = id;
+    return id;
+}
+
+NodeId XmlTree::insertBefore(NodeId parentId, NodeId id, NodeId reference) {
+    if (reference == kNoNode) return appendChild(parentId, id);
+    if (nodes_[reference].parent != parentId)
+        throw std::logic_error("insertBefore: the reference node is not a child of the parent");
+    unlink(id);
+    Node& node = nodes_[id];
+    Node& ref = nodes_[reference];
+    node.parent = parentId;
+    node.next = reference;
+    node.prev = ref.prev;
+    if (ref.prev != kNoNode) {
+        nodes_[ref.prev].next = id;
+    } else {
+        nodes_[parentId].firstChild = id;
+    }
+    ref.prev = id;
+    return id;
+}
+
+void XmlTree::removeChild(NodeId parentId, NodeId child) {
+    if (nodes_[child].parent != parentId)
+        throw std::logic_error("removeChild: the node is not a child of the parent");
+    unlink(child);
+}
+
+void XmlTree::setAttribute(NodeId element, std::string_view name, std::string value) {
+    if (!IsXmlName(name)) throw XmlNameError("\"" + std::string(name) + "\" is not a valid XML name");
+    auto& attributes = nodes_[element].attributes;
+    for (auto& attribute : attributes) {
+        if (attribute.first == name) {
+            attribute.second = std::move(value);
+            return;
+        }
+    }
+    attributes.emplace_back(std::string(name), std::move(value));
+}
+
+void XmlTree::setText(NodeId element, std::string text) {
+    while (nodes_[element].firstChild != kNoNode) unlink(nodes_[element].firstChild);
+    appendChild(element, newNode(Kind::Text, std::move(text)));
+}
+
+void XmlTree::save(std::string& out) const {
+    for (NodeId child = nodes_[kDocumentNode].firstChild; child != kNoNode;
+         child = nodes_[child].next) {
+        saveNode(child, out);
+    }
+}
+
+void XmlTree::saveNode(NodeId id, std::string& out) const {
+    const Node& node = nodes_[id];
+    switch (node.kind) {
+        case Kind::Text:
+            appendEscaped(out, node.value, false);
+            return;
+        case Kind::Comment:
+            out += "<!--";
+            out += node.value;
+            out += "-->";
+            return;
+        case Kind::Document:
+            save(out);
+            return;
+        case Kind::Element:
+            break;
+    }
+    out += '<';
+    out += node.value;
+    for (const auto& [name, value] : node.attributes) {
+        out += ' ';
+        out += name;
+        out += "=\"";
+        appendEscaped(out, value, true);
+        out += '"';
+    }
+    out += '>';
+    for (NodeId child = node.firstChild; child != kNoNode; child = nodes_[child].next) {
+        saveNode(child, out);
+    }
+    out += "</";
+    out += node.value;
+    out += '>';
+}
+
+}  // namespace tagloom
