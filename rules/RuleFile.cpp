@@ -1,0 +1,489 @@
+#include "rules/RuleFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace tagloom {
+
+namespace {
+
+// --- Encodings -------------------------------------------------------------------------------
+
+// Windows-1252 bytes 0x80..0x9F; the five bytes the code page leaves undefined map to the C1
+// control of the same number, as Windows itself converts them, so every byte round-trips.
+constexpr std::array<char32_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t fromCp1252(unsigned char byte) {
+    if (byte >= 0x80 && byte <= 0x9F) return kCp1252High[byte - 0x80];
+    return byte;
+}
+
+std::optional<unsigned char> toCp1252(char32_t codePoint) {
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
+        return static_cast<unsigned char>(codePoint);
+    }
+    for (std::size_t i = 0; i < kCp1252High.size(); ++i) {
+        if (kCp1252High[i] == codePoint) return static_cast<unsigned char>(0x80 + i);
+    }
+    return std::nullopt;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes one well-formed UTF-8 sequence at pos (shortest form, no surrogates, at most
+// U+10FFFF) and advances pos; nullopt leaves pos alone.
+std::optional<char32_t> nextUtf8(std::string_view text, std::size_t& pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    if (lead < 0x80) {
+        ++pos;
+        return lead;
+    }
+    int extra;
+    char32_t c;
+    char32_t minimum;
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1, c = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2, c = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3, c = lead & 0x07, minimum = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (pos + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
+    for (int i = 1; i <= extra; ++i) {
+        const unsigned char b = byte(pos + i);
+        if ((b & 0xC0) != 0x80) return std::nullopt;
+        c = (c << 6) | (b & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    pos += static_cast<std::size_t>(extra) + 1;
+    return c;
+}
+
+bool isUtf8(std::string_view bytes, bool& hasNonAscii) {
+    hasNonAscii = false;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[pos]) >= 0x80) hasNonAscii = true;
+        if (!nextUtf8(bytes, pos)) return false;
+    }
+    return true;
+}
+
+// --- Numbers ---------------------------------------------------------------------------------
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Blanks around the number are ignored; anything else than an optional sign and digits fails.
+std::optional<long> strictNumber(std::string_view line) {
+    std::size_t begin = 0, end = line.size();
+    while (begin < end && isBlank(line[begin])) ++begin;
+    while (end > begin && isBlank(line[end - 1])) --end;
+    std::string_view core = line.substr(begin, end - begin);
+    bool negative = false;
+    if (!core.empty() && (core[0] == '-' || core[0] == '+')) {
+        negative = core[0] == '-';
+        core.remove_prefix(1);
+    }
+    if (core.empty() || core.size() > 9) return std::nullopt;
+    long value = 0;
+    for (char c : core) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
+// The number at the start of the line, after blanks; a line without one counts as 0.
+long lenientNumber(std::string_view line) {
+    std::size_t pos = 0;
+    while (pos < line.size() && isBlank(line[pos])) ++pos;
+    bool negative = false;
+    if (pos < line.size() && (line[pos] == '-' || line[pos] == '+')) {
+        negative = line[pos] == '-';
+        ++pos;
+    }
+    long value = 0;
+    for (int digits = 0; pos < line.size() && line[pos] >= '0' && line[pos] <= '9'; ++pos) {
+        if (++digits <= 9) value = value * 10 + (line[pos] - '0');
+    }
+    return negative ? -value : value;
+}
+
+std::string numberLine(long value) {
+    return (value < 0 ? "" : " ") + std::to_string(value) + " ";
+}
+
+std::string quoted(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    if (text.size() > kShown) return "\"" + std::string(text.substr(0, kShown)) + "...\"";
+    return "\"" + std::string(text) + "\"";
+}
+
+// --- Reading ---------------------------------------------------------------------------------
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+class LineReader {
+public:
+    LineReader(const std::string& file, std::vector<std::string_view> lines)
+        : file_(file), lines_(std::move(lines)) {}
+
+    bool atEnd() const { return next_ >= lines_.size(); }
+    int lineNumber() const { return static_cast<int>(next_); }  // of the line read last
+
+    std::string text(const std::string& what) { return std::string(take(what)); }
+
+    long strict(const std::string& what) {
+        const std::string_view line = take(what);
+        const std::optional<long> value = strictNumber(line);
+        if (!value) fail("expected " + what + " as a whole number, found " + quoted(line));
+        return *value;
+    }
+
+    // A check box stored as a strict number: 0 or 1.
+    int flag(const std::string& what) {
+        const long value = strict(what);
+        if (value != 0 && value != 1) {
+            fail("expected " + what + " as 0 or 1, found " + quoted(lines_[next_ - 1]));
+        }
+        return static_cast<int>(value);
+    }
+
+    long lenient(const std::string& what) { return lenientNumber(take(what)); }
+
+    [[noreturn]] void fail(const std::string& reason) const {
+        throw RuleFileError(file_, lineNumber(), reason);
+    }
+
+private:
+    std::string_view take(const std::string& what) {
+        if (atEnd()) {
+            throw RuleFileError(file_, static_cast<int>(next_) + 1,
+                                "the file ends after line " + std::to_string(next_) +
+                                    "; expected " + what + " here");
+        }
+        return lines_[next_++];
+    }
+
+    const std::string& file_;
+    std::vector<std::string_view> lines_;
+    std::size_t next_ = 0;
+};
+
+std::string rowWhat(const char* what, int row) {
+    return std::string(what) + " of row " + std::to_string(row);
+}
+
+std::string slotWhat(const char* what, int row, int slot) {
+    return std::string(what) + " of attribute slot " + std::to_string(slot) + " of row " +
+           std::to_string(row);
+}
+
+// --- Writing ---------------------------------------------------------------------------------
+
+class LineWriter {
+public:
+    explicit LineWriter(const std::string& file) : file_(file) {}
+
+    void text(const std::string& value, const std::string& what) {
+        if (value.find_first_of("\r\n") != std::string::npos) {
+            throw RuleFileError(file_, line_ + 1,
+                                "cannot store " + what + ": it holds a line break");
+        }
+        put(value);
+    }
+    void number(long value) { put(numberLine(value)); }
+
+    std::string take() { return std::move(out_); }
+
+private:
+    void put(const std::string& line) {
+        out_ += line;
+        out_ += "\r\n";
+        ++line_;
+    }
+
+    const std::string& file_;
+    std::string out_;
+    int line_ = 0;
+};
+
+std::string readWholeFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw RuleFileError(path, 0, "cannot be read: it is a directory");
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw RuleFileError(path, 0, std::string("cannot be opened: ") + std::strerror(errno));
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) throw RuleFileError(path, 0, std::string("cannot be read: ") + std::strerror(errno));
+    return content.str();
+}
+
+}  // namespace
+
+RuleFileError::RuleFileError(const std::string& file, int line, const std::string& reason)
+    : std::runtime_error(file + ": " + (line > 0 ? "line " + std::to_string(line) + ": " : "") +
+                         reason),
+      file_(file),
+      line_(line),
+      reason_(reason) {}
+
+std::string FormatRuleFile(const RuleSet& rules, const std::string& fileName) {
+    LineWriter out(fileName);
+    out.text(rules.txtRootElement, "the root element name");
+    out.text(rules.txtTemplate, "the template path");
+    out.number(rules.chkSpecial);
+    out.text(rules.cmbSpezialLineBreak, "the line-break tag");
+    out.text(rules.cmbSpecialItalics, "the italic tag");
+    out.text(rules.cmbSpecialBold, "the bold tag");
+    out.text(rules.cmbSpezialUnderline, "the underline tag");
+    out.number(rules.chkUml);
+    out.text(rules.cmbSpecialSmallCaps, "the small-caps tag");
+    // The footnote tag stands for the footnote switch too: an empty line 10 means off.
+    out.text(rules.chkFussnote != 0 ? rules.cmbFussnoteTag : std::string(), "the footnote tag");
+    out.text(rules.cmbFussnoteNr, "the footnote number attribute");
+    out.number(rules.chkFussnoteNr);
+    for (int r = 1; r <= RuleSet::kRows; ++r) {
+        const StyleRule& row = rules.row(r);
+        out.text(row.childElement, rowWhat("the child element", r));
+        out.text(row.styleName, rowWhat("the style name", r));
+        out.text(row.tagText, rowWhat("the tag", r));
+        out.number(row.levelNumber());
+        out.number(row.ignoreText);
+        for (int s = 1; s <= StyleRule::kSlots; ++s) {
+            out.text(row.slot(s).name, slotWhat("the name", r, s));
+            out.text(row.slot(s).value, slotWhat("the value", r, s));
+            out.number(row.slot(s).dynamic);
+        }
+    }
+    out.number(rules.mnuWhitespace);
+    out.number(rules.mnuIgnoreEmptyP);
+    out.number(rules.chkHyperlinks);
+    out.text(rules.cmbHyperlinks, "the hyperlink tag");
+    out.text(rules.txtHyperlinkAttribute, "the hyperlink attribute");
+    out.text(rules.txtHyperlinkReplace, "the hyperlink replacement");
+    out.number(rules.chkLists);
+    out.text(rules.txtListTag, "the list tag");
+    out.text(rules.txtListItem, "the list item tag");
+    out.number(rules.chkInsertBefore);
+    out.text(rules.txtTagA, "tag A");
+    out.text(rules.txtTagB, "tag B");
+    out.text(rules.txtAt1, "the first attribute");
+    out.text(rules.txtAt2, "the second attribute");
+    out.number(rules.chkAutoIncrement);
+    out.text(rules.txtAttValue, "the attribute value");
+    // Lines 349..357 hold nothing but their numbers within the reserve.
+    for (int n = 17; n <= 25; ++n) out.text(std::to_string(n), "a reserved line");
+    return out.take();
+}
+
+std::string EncodeRuleFile(std::string_view utf8Text) {
+    std::string cp1252;
+    std::string utf8;  // the text with malformed sequences replaced, in case it is needed
+    bool fits = true;
+    for (std::size_t pos = 0; pos < utf8Text.size();) {
+        std::optional<char32_t> c = nextUtf8(utf8Text, pos);
+        if (!c) {
+            c = 0xFFFD;
+            ++pos;
+        }
+        appendUtf8(utf8, *c);
+        const std::optional<unsigned char> byte = toCp1252(*c);
+        if (byte) {
+            cp1252 += static_cast<char>(*byte);
+        } else {
+            fits = false;
+        }
+    }
+    // A Windows-1252 text whose bytes happen to form UTF-8 ("Ã¼") would read back as other
+    // letters; such a file is written as UTF-8, which reads back exactly.
+    bool nonAscii = false;
+    if (fits && isUtf8(cp1252, nonAscii) && nonAscii) fits = false;
+    return fits ? cp1252 : utf8;
+}
+
+std::string DecodeRuleFile(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    bool nonAscii = false;
+    if (isUtf8(bytes, nonAscii)) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (char b : bytes) appendUtf8(out, fromCp1252(static_cast<unsigned char>(b)));
+    return out;
+}
+
+void ParseRuleFile(std::string_view bytes, const std::string& fileName, RuleSet& rules) {
+    const std::string text = DecodeRuleFile(bytes);
+    LineReader in(fileName, splitLines(text));
+    RuleSet loaded = rules;
+
+    loaded.txtRootElement = in.text("the root element name");
+    loaded.txtTemplate = in.text("the template path");
+    loaded.chkSpecial = in.flag("the hard-format switch");
+    loaded.cmbSpezialLineBreak = in.text("the line-break tag");
+    loaded.cmbSpecialItalics = in.text("the italic tag");
+    loaded.cmbSpecialBold = in.text("the bold tag");
+    loaded.cmbSpezialUnderline = in.text("the underline tag");
+    loaded.chkUml = in.flag("the character-table switch");
+    loaded.cmbSpecialSmallCaps = in.text("the small-caps tag");
+    loaded.cmbFussnoteTag = in.text("the footnote tag");
+    if (loaded.cmbFussnoteTag == "dummy3") loaded.cmbFussnoteTag.clear();
+    loaded.chkFussnote = loaded.cmbFussnoteTag.empty() ? 0 : 1;
+    loaded.cmbFussnoteNr = in.text("the footnote number attribute");
+    if (loaded.cmbFussnoteNr == "dummy4") loaded.cmbFussnoteNr.clear();
+    loaded.chkFussnoteNr = in.lenient("the footnote-number switch") == 1 ? 1 : 0;
+
+    for (int r = 1; r <= RuleSet::kRows; ++r) {
+        StyleRule& row = loaded.row(r);
+        row.childElement = in.text(rowWhat("the child element", r));
+        row.styleName = in.text(rowWhat("the style name", r));
+        row.tagText = in.text(rowWhat("the tag", r));
+        const long level = in.strict(rowWhat("the level", r));
+        if (level < 1 || level > 5) {
+            in.fail("expected the level of row " + std::to_string(r) + " as 1 to 5, found " +
+                    std::to_string(level));
+        }
+        row.level = std::to_string(level);
+        row.ignoreText = static_cast<std::int16_t>(in.flag(rowWhat("the ignore-text flag", r)));
+        for (int s = 1; s <= StyleRule::kSlots; ++s) {
+            AttributeRule& slot = row.slot(s);
+            slot.name = in.text(slotWhat("the name", r, s));
+            slot.value = in.text(slotWhat("the value", r, s));
+            slot.dynamic = in.strict(slotWhat("the dynamic flag", r, s)) != 0 ? -1 : 0;
+        }
+        row.summaryText = SummaryText(row);
+    }
+
+    if (!in.atEnd()) {
+        // Only the two menu items switch both ways; the other tail switches only switch on,
+        // and the fields after a switch that is not on keep their values.
+        loaded.mnuWhitespace = in.lenient("the whitespace switch") == -1 ? -1 : 0;
+        loaded.mnuIgnoreEmptyP = in.lenient("the empty-paragraph switch") == -1 ? -1 : 0;
+        const bool hyperlinks = in.lenient("the hyperlink switch") == 1;
+        std::string tag = in.text("the hyperlink tag");
+        std::string attribute = in.text("the hyperlink attribute");
+        std::string replace = in.text("the hyperlink replacement");
+        if (hyperlinks) {
+            loaded.chkHyperlinks = 1;
+            loaded.cmbHyperlinks = std::move(tag);
+            loaded.txtHyperlinkAttribute = std::move(attribute);
+            loaded.txtHyperlinkReplace = std::move(replace);
+        }
+        const bool lists = in.lenient("the list switch") == 1;
+        std::string listTag = in.text("the list tag");
+        std::string listItem = in.text("the list item tag");
+        if (lists) {
+            loaded.chkLists = 1;
+            loaded.txtListTag = std::move(listTag);
+            loaded.txtListItem = std::move(listItem);
+        }
+        const bool insertBefore = in.lenient("the insert-before switch") == 1;
+        std::array<std::string, 4> insert = {in.text("tag A"), in.text("tag B"),
+                                             in.text("the first attribute"),
+                                             in.text("the second attribute")};
+        if (insertBefore) {
+            loaded.chkInsertBefore = 1;
+            loaded.txtTagA = std::move(insert[0]);
+            loaded.txtTagB = std::move(insert[1]);
+            loaded.txtAt1 = std::move(insert[2]);
+            loaded.txtAt2 = std::move(insert[3]);
+        }
+        if (in.lenient("the counter switch") == 1) loaded.chkAutoIncrement = 1;
+
+        if (!in.atEnd()) {
+            loaded.txtAttValue = in.text("the attribute value");
+            for (int n = 17; n <= 25; ++n) in.text("reserved line " + std::to_string(n));
+        }
+    }
+    rules = std::move(loaded);
+}
+
+void LoadRuleFile(const std::string& path, RuleSet& rules) {
+    const std::string bytes = readWholeFile(path);
+    RuleSet loaded = rules;
+    ParseRuleFile(bytes, path, loaded);
+    loaded.txtRuleset = path;
+    rules = std::move(loaded);
+}
+
+void SaveRuleFile(const std::string& path, RuleSet& rules) {
+    const std::string bytes = EncodeRuleFile(FormatRuleFile(rules, path));
+
+    const std::filesystem::path target(path);
+    std::string temp = (target.has_parent_path() ? target.parent_path() / "" : "").string() + "." +
+                       target.filename().string() + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) throw RuleFileError(path, 0, std::string("cannot be written: ") + std::strerror(errno));
+    // A replaced file keeps its permissions; a new one gets what the umask allows.
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0) {
+        fchmod(fd, existing.st_mode & 07777);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    const int writeErrno = errno;
+    const bool ok = written == bytes.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = ok ? errno : writeErrno;
+        std::remove(temp.c_str());
+        throw RuleFileError(path, 0, std::string("cannot be written: ") + std::strerror(error));
+    }
+    rules.txtRuleset = path;
+}
+
+}  // namespace tagloom
