@@ -47,7 +47,7 @@ void ParseRuleFile(std::string_view bytes, const std::string& fileName, RuleSet&
 
 // Reads the file at path into `rules` and sets txtRuleset to path; all or nothing.
 // Throws RuleFileError (unreadable or malformed file). Reading the template that the file
-// names is the caller's step (LoadRulesAndTemplate in app/RuleLoad.h).
+// names is the caller's step (LoadRulesAndTemplate in app/Commands.h).
 void LoadRuleFile(const std::string& path, RuleSet& rules);
 
 // Writes the file at path, replacing an existing one atomically (a temporary file beside

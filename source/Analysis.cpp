@@ -1,0 +1,65 @@
+#include "source/Analysis.h"
+
+#include <unordered_set>
+
+namespace tagloom {
+
+StyleCensus CountStyles(const WordDocument& document, RunReporter& reporter) {
+    StyleCensus census;
+    census.ParagraphCount = document.paragraphCount();
+    census.characterCount = document.characterCount();
+    reporter.progressMaximum(census.ParagraphCount);
+    // A set beside the ordered list: documents with hundreds of styles stay linear.
+    std::unordered_set<std::string> seen{census.UsedStyles.front()};
+    for (std::int64_t i = 1; i <= census.ParagraphCount; ++i) {
+        const std::string& style = document.paragraphStyle(i);
+        if (seen.insert(style).second) census.UsedStyles.push_back(style);
+        reporter.progressValue(i);
+    }
+    return census;
+}
+
+std::string ProposedTag(std::string_view styleName) {
+    std::string tag;
+    for (char c : styleName) {
+        if (c != ' ') tag += c;
+    }
+    return tag;
+}
+
+void FillRuleRows(RuleSet& rules, const std::vector<std::string>& usedStyles) {
+    for (int r = 1; r <= RuleSet::kRows; ++r) {
+        StyleRule& row = rules.row(r);
+        const std::size_t entry = static_cast<std::size_t>(r - 1);
+        row.styleName = entry < usedStyles.size() ? usedStyles[entry] : std::string();
+        if (row.styleName.empty()) {
+            row.tagText.clear();
+        } else if (row.tagText.empty()) {
+            row.tagText = ProposedTag(row.styleName);
+        }
+    }
+}
+
+std::string AnalysisStatusText(std::int64_t characterCount, std::int64_t paragraphCount,
+                               std::int64_t usedStyleCount) {
+    return "finisehd (" + std::to_string(characterCount) + " chars, " +
+           std::to_string(paragraphCount) + " paragraphs and " + std::to_string(usedStyleCount) +
+           " used styles) -- Please select target-file, see menu 'File'";
+}
+
+void AnalyseDocument(MainState& state, std::shared_ptr<const WordDocument> document,
+                     const std::string& path, RunReporter& reporter) {
+    reporter.status("please wait, checking doc ...");
+    StyleCensus census = CountStyles(*document, reporter);
+    state.txtSource = path;
+    state.document = std::move(document);
+    state.ParagraphCount = census.ParagraphCount;
+    state.CurrentParagraph = 0;
+    state.UsedStyles = std::move(census.UsedStyles);
+    FillRuleRows(state.rules, state.UsedStyles);
+    reporter.status(AnalysisStatusText(census.characterCount, state.ParagraphCount,
+                                       state.UsedStyleCount()));
+    reporter.progressValue(0);
+}
+
+}  // namespace tagloom
