@@ -1,0 +1,66 @@
+// Single property modifiers ([MS-DOC] 2.6): walking a grpprl and the sprms this reader uses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace tagloom::doc {
+
+// The sprm codes the property side reads; every other sprm is skipped by its size.
+namespace sprm {
+// Character properties (sgc 2)
+inline constexpr std::uint16_t CFRMarkDel = 0x0800;
+inline constexpr std::uint16_t CFOle2 = 0x080A;
+inline constexpr std::uint16_t CIstd = 0x4A30;
+inline constexpr std::uint16_t CPlain = 0x2A33;
+inline constexpr std::uint16_t CFBold = 0x0835;
+inline constexpr std::uint16_t CFItalic = 0x0836;
+inline constexpr std::uint16_t CFSmallCaps = 0x083A;
+inline constexpr std::uint16_t CFVanish = 0x083C;
+inline constexpr std::uint16_t CKul = 0x2A3E;
+inline constexpr std::uint16_t CFSpec = 0x0855;
+// Paragraph properties (sgc 1)
+inline constexpr std::uint16_t PIstd = 0x4600;
+inline constexpr std::uint16_t PIlvl = 0x260A;
+inline constexpr std::uint16_t PIlfo = 0x460B;
+inline constexpr std::uint16_t PChgTabs = 0xC615;
+inline constexpr std::uint16_t PFInTable = 0x2416;
+inline constexpr std::uint16_t PFTtp = 0x2417;
+inline constexpr std::uint16_t PFInnerTableCell = 0x244B;
+inline constexpr std::uint16_t PFInnerTtp = 0x244C;
+inline constexpr std::uint16_t PItap = 0x6649;
+inline constexpr std::uint16_t PDtap = 0x664A;
+// Table properties (sgc 5)
+inline constexpr std::uint16_t TDefTable = 0xD608;
+}  // namespace sprm
+
+// Size in bytes of the operand that follows sprm, given the bytes after the sprm; 0 when those
+// bytes are too short to tell a variable-length operand's size. spra 6 operands count their
+// length byte; sprmTDefTable has a 2-byte length and sprmPChgTabs may use the 255 escape.
+std::size_t sprmOperandSize(std::uint16_t sprm, std::span<const std::uint8_t> rest);
+
+// One Prl ([MS-DOC] 2.2.5.2): a sprm and its operand, the length byte(s) of a variable-length
+// operand included.
+struct Prl {
+    std::uint16_t sprm = 0;
+    std::span<const std::uint8_t> operand;
+};
+
+// Calls visit(const Prl&) for each Prl of grpprl in order. A Prl cut short by the end of the
+// grpprl ends the walk: Word writes padding and truncated tails into some grpprls.
+template <typename Visit>
+void forEachPrl(std::span<const std::uint8_t> grpprl, Visit&& visit) {
+    std::size_t pos = 0;
+    while (grpprl.size() - pos >= 2) {
+        const auto code = static_cast<std::uint16_t>(grpprl[pos] | (grpprl[pos + 1] << 8));
+        pos += 2;
+        const auto rest = grpprl.subspan(pos);
+        const std::size_t size = sprmOperandSize(code, rest);
+        if (size == 0 || size > rest.size()) return;
+        visit(Prl{code, rest.first(size)});
+        pos += size;
+    }
+}
+
+}  // namespace tagloom::doc
