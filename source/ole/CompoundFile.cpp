@@ -347,7 +347,8 @@ std::vector<std::uint8_t> CompoundFile::readStream(std::string_view name) const 
     const std::string what = "stream " + quoted(entry->name);
     const bool mini = entry->size < miniStreamCutoff_;
     const std::uint32_t unit = mini ? kMiniSectorSize : sectorSize_;
-    const std::uint64_t needed = (entry->size + unit - 1) / unit;
+    // Rounded up without overflow: version 4 sizes take all 64 bits.
+    const std::uint64_t needed = entry->size / unit + (entry->size % unit != 0);
     const auto sectors = chain(entry->startSector, what, mini, needed);
     if (sectors.size() < needed) {
         fail("is damaged: " + what + " is " + std::to_string(entry->size) +

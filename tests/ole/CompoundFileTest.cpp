@@ -251,13 +251,18 @@ TEST(CompoundFile, DifatChainThatLoopsIsAnError) {
               "is damaged: the sector chain of the DIFAT loops");
 }
 
-TEST(CompoundFile, HugeSizeInVersion4FailsWithoutAllocating) {
+TEST(CompoundFile, HugeSizesInVersion4FailWithoutAllocating) {
     auto built = buildCompoundFile(sampleStreams(), {.version = 4});
     built.setEntry32(kWordDocument + 1, 124, 0x40);  // 256 GiB and 5000 bytes
-    const CompoundFile file(built.bytes, "sample.doc");
-    EXPECT_EQ(reasonOf([&] { file.readStream("WordDocument"); }),
+    EXPECT_EQ(reasonOf([&] { CompoundFile(built.bytes, "sample.doc").readStream("WordDocument"); }),
               "is damaged: stream \"WordDocument\" is 274877911944 bytes long but its sector "
               "chain ends after 8192 bytes");
+    // The largest size: rounding it up to whole sectors must not wrap around to zero.
+    built.setEntry32(kWordDocument + 1, 120, 0xFFFFFFFF);
+    built.setEntry32(kWordDocument + 1, 124, 0xFFFFFFFF);
+    EXPECT_EQ(reasonOf([&] { CompoundFile(built.bytes, "sample.doc").readStream("WordDocument"); }),
+              "is damaged: stream \"WordDocument\" is 18446744073709551615 bytes long but its "
+              "sector chain ends after 8192 bytes");
 }
 
 // Sloppiness real writers show, which costs no data and must not stop a file.
@@ -298,17 +303,19 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Files the fuzzer found, each once a crash or a hang: each must fail with the reason given.
+// Files the fuzzer found, each once a crash: opening and reading every stream must end in the
+// reason given.
 TEST(CompoundFile, FuzzFindingsFailCleanly) {
     struct Finding {
         const char* file;
         const char* reason;
     };
     const Finding findings[] = {
-        {"placeholder", ""},
+        // A version 4 size of 2^64 - 1 wrapped round when rounded up to whole sectors.
+        {"fuzz-size-overflows-rounding.cfb",
+         "is damaged: the sector chain of stream \"1Table\" runs into a free sector"},
     };
     for (const auto& finding : findings) {
-        if (std::string(finding.file) == "placeholder") continue;
         const auto bytes = readFile(std::filesystem::path(TAGLOOM_FIXTURES) / "ole" / finding.file);
         ASSERT_FALSE(bytes.empty()) << finding.file;
         EXPECT_EQ(reasonOf([&] {
