@@ -1,0 +1,615 @@
+// The ".docx" reader.
+//
+// Supported:
+// - the package through its relationships (ECMA-376 Part 2): the main document part named by
+//   the package's officeDocument relationship, its styles, numbering, footnotes, endnotes and
+//   hyperlink relationships; transitional and strict namespaces
+// - paragraphs of the body in document order, also inside tables (nested tables too: every
+//   cell paragraph is a paragraph, in reading order, as in Word's paragraph collection; rows
+//   add no paragraphs of their own), block, row, cell and inline content controls (w:sdt),
+//   custom XML, smart tags, inserted and moved-to text (w:ins, w:moveTo)
+// - style names as Word shows them (displayStyleName), the default paragraph style for a
+//   paragraph without w:pStyle
+// - effective bold, italic, small caps, underline kind and hidden text per run: document
+//   defaults, paragraph style chain, character style chain, direct formatting, toggle
+//   properties (ECMA-376 17.7.3); the paragraph mark's format from w:pPr/w:rPr
+// - lists from w:numPr of the paragraph or its style chain, levels tied to a style through
+//   w:lvl/w:pStyle, numStyleLink
+// - footnotes and endnotes as notes numbered in one sequence in document order, their text
+//   (paragraphs joined by a blank) at a reference mark U+0002 (none for a custom mark,
+//   w:customMarkFollows)
+// - hyperlinks from w:hyperlink (relationship target, "#anchor") and HYPERLINK fields,
+//   simple and complex, nested in other fields too; other fields give their result
+// - w:br (11; page and column breaks 12), w:cr (11), w:tab and w:ptab (tab), w:softHyphen
+//   (31), w:noBreakHyphen ("-", a plain hyphen: the converter turns dashes into "-" anyway),
+//   w:sym (its character as stored, w:char), w:drawing, w:pict, w:object (1), math text
+//   (m:t)
+// - deleted text (w:del, w:moveFrom) left out, and a deleted paragraph mark joins its
+//   paragraph to the next one; hidden text (w:vanish) left out
+// - mc:AlternateContent: the fallback, else the first choice
+//
+// Not supported (left out on purpose): headers, footers, comments, text boxes and shapes'
+// text, the glossary document, table style formatting, frames; field codes are never shown.
+
+#include "source/docx/DocxReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "source/SourceError.h"
+#include "source/Utf8.h"
+#include "source/docx/Styles.h"
+#include "source/docx/WordNames.h"
+
+namespace tagloom::docx {
+
+namespace {
+
+constexpr int kMaxDepth = 200;  // element nesting we follow; deeper is refused
+
+bool hasTypeSuffix(std::string_view type, std::string_view name) {
+    // Transitional ".../officeDocument/2006/relationships/x" and strict
+    // ".../officeDocument/relationships/x".
+    const std::string suffix = "/relationships/" + std::string(name);
+    return type.size() > suffix.size() && type.substr(type.size() - suffix.size()) == suffix;
+}
+
+// HYPERLINK field instruction (ECMA-376 17.16.5.25): HYPERLINK "target" \l "anchor" ...
+// Returns false when the instruction is no HYPERLINK.
+bool parseHyperlinkInstruction(std::string_view instr, std::string& address) {
+    std::vector<std::string> tokens;
+    std::size_t i = 0;
+    while (i < instr.size()) {
+        const char c = instr[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        std::string token;
+        if (c == '"') {
+            ++i;
+            while (i < instr.size() && instr[i] != '"') {
+                // Inside quotes a doubled backslash is one backslash (file paths).
+                if (instr[i] == '\\' && i + 1 < instr.size() &&
+                    (instr[i + 1] == '\\' || instr[i + 1] == '"')) {
+                    ++i;
+                }
+                token.push_back(instr[i]);
+                ++i;
+            }
+            ++i;  // the closing quote
+        } else {
+            while (i < instr.size() && instr[i] != ' ' && instr[i] != '\t' && instr[i] != '"' &&
+                   instr[i] != '\r' && instr[i] != '\n') {
+                token.push_back(instr[i]);
+                ++i;
+            }
+        }
+        tokens.push_back(std::move(token));
+    }
+    if (tokens.empty()) return false;
+    std::string keyword = tokens[0];
+    for (char& ch : keyword) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (keyword != "HYPERLINK") return false;
+    std::string target, anchor;
+    for (std::size_t t = 1; t < tokens.size(); ++t) {
+        const std::string& token = tokens[t];
+        if (token.size() == 2 && token[0] == '\\') {
+            const char sw = static_cast<char>(std::tolower(static_cast<unsigned char>(token[1])));
+            // \l anchor, \o tooltip, \t frame take an argument; \m and \n none.
+            if ((sw == 'l' || sw == 'o' || sw == 't') && t + 1 < tokens.size()) {
+                if (sw == 'l') anchor = tokens[t + 1];
+                ++t;
+            }
+            continue;
+        }
+        if (target.empty()) target = token;
+    }
+    address = target;
+    if (!anchor.empty()) address += "#" + anchor;
+    return true;
+}
+
+// The parts a story walk reads from.
+struct Sources {
+    const StyleSheet* styles = nullptr;
+    std::unordered_map<std::string, std::string> hyperlinkTargets;  // relationship id -> URI
+    std::unordered_map<std::string, std::string> footnotes;         // w:id -> text
+    std::unordered_map<std::string, std::string> endnotes;
+    std::string partName;  // for messages
+    std::string displayName;
+};
+
+// Walks one story (the body, or one note) and builds its paragraphs.
+class StoryWalker {
+public:
+    StoryWalker(const Sources& sources, const WordNames& names, bool mainStory)
+        : sources_(sources), names_(names), main_(mainStory) {}
+
+    std::vector<ParagraphData>& paragraphs() { return paragraphs_; }
+    void setSink(StoredDocument* sink) { sink_ = sink; }
+
+    void walkBlocks(pugi::xml_node container, int depth) {
+        checkDepth(depth);
+        for (pugi::xml_node node = container.first_child(); node; node = node.next_sibling()) {
+            const std::string_view name = names_.local(node);
+            if (name == "p") {
+                paragraph(node, depth + 1);
+            } else if (name == "tbl" || name == "tr" || name == "tc" || name == "customXml" ||
+                       name == "sdtContent" || name == "ins" || name == "moveTo") {
+                walkBlocks(node, depth + 1);
+            } else if (name == "sdt") {
+                walkBlocks(names_.child(node, "sdtContent"), depth + 1);
+            } else if (name.empty()) {
+                if (const pugi::xml_node branch = alternateBranch(node))
+                    walkBlocks(branch, depth + 1);
+            }
+            // w:sectPr, w:tblPr, w:trPr, w:tcPr, bookmarks, w:del, ...: no text of the body.
+        }
+    }
+
+    // Emits a paragraph still held back by a deleted mark at the end of the story.
+    void finish() {
+        if (carrying_) {
+            carrying_ = false;
+            emitParagraph();
+        }
+    }
+
+private:
+    struct Field {
+        bool inResult = false;
+        bool link = false;
+        std::string instr;
+        std::string address;
+        std::int64_t start = 0;  // where the link's result starts in the current paragraph
+        std::size_t startByte = 0;
+    };
+
+    void checkDepth(int depth) const {
+        if (depth > kMaxDepth)
+            throw SourceError(sources_.displayName, "part " + sources_.partName +
+                                                        " nests elements deeper than " +
+                                                        std::to_string(kMaxDepth) + " levels");
+    }
+
+    // mc:AlternateContent (ECMA-376 Part 3): we understand no extension, so the fallback.
+    pugi::xml_node alternateBranch(pugi::xml_node node) const {
+        if (names_.compatLocal(node) != "AlternateContent") return {};
+        pugi::xml_node choice;
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            const std::string_view name = names_.compatLocal(c);
+            if (name == "Fallback") return c;
+            if (name == "Choice" && !choice) choice = c;
+        }
+        return choice;
+    }
+
+    void paragraph(pugi::xml_node p, int depth) {
+        const pugi::xml_node pPr = names_.child(p, "pPr");
+        std::string_view styleId;
+        NumberingRef numbering;
+        pugi::xml_node markRPr;
+        if (pPr) {
+            for (pugi::xml_node c = pPr.first_child(); c; c = c.next_sibling()) {
+                const std::string_view name = names_.local(c);
+                if (name == "pStyle") {
+                    styleId = c.attribute(names_.val.c_str()).value();
+                } else if (name == "numPr") {
+                    if (const pugi::xml_node n = names_.child(c, "numId"))
+                        numbering.numId = std::atoi(n.attribute(names_.val.c_str()).value());
+                    if (const pugi::xml_node n = names_.child(c, "ilvl"))
+                        numbering.ilvl = std::atoi(n.attribute(names_.val.c_str()).value());
+                } else if (name == "rPr") {
+                    markRPr = c;
+                }
+            }
+        }
+        if (!carrying_) current_ = ParagraphData{};
+        carrying_ = false;
+        paragraphStyle_ = sources_.styles->paragraphStyle(styleId);
+
+        for (pugi::xml_node node = p.first_child(); node; node = node.next_sibling())
+            inline_(node, depth + 1);
+
+        // The paragraph mark (ECMA-376 17.3.1.29): its format, and whether it was deleted.
+        RunProps markProps;
+        std::string_view markStyle;
+        bool markDeleted = false;
+        if (markRPr) {
+            markProps.read(markRPr, names_);
+            for (pugi::xml_node c = markRPr.first_child(); c; c = c.next_sibling()) {
+                const std::string_view name = names_.local(c);
+                if (name == "rStyle") markStyle = c.attribute(names_.val.c_str()).value();
+                if (name == "del" || name == "moveFrom") markDeleted = true;
+            }
+        }
+        if (markDeleted) {
+            // The paragraph runs on into the next one, as after accepting the deletion.
+            carrying_ = true;
+            return;
+        }
+        const EffectiveFormat mark =
+            sources_.styles->resolve(paragraphStyle_, markStyle, markProps);
+        current_.runs.push_back({length_, 1, mark.format});
+        current_.style = sources_.styles->paragraphStyleName(paragraphStyle_);
+        current_.list = sources_.styles->listInfo(paragraphStyle_, numbering);
+        emitParagraph();
+    }
+
+    void emitParagraph() {
+        // A HYPERLINK field whose result goes on into the next paragraph: its part here.
+        for (Field& field : fields_) {
+            if (field.link && field.inResult) {
+                addLink(field.start, field.startByte, field.address);
+                field.start = 0;
+                field.startByte = 0;
+            }
+        }
+        if (sink_) {
+            sink_->appendParagraph(std::move(current_));
+        } else {
+            paragraphs_.push_back(std::move(current_));
+        }
+        current_ = ParagraphData{};
+        length_ = 0;
+    }
+
+    bool visible() const { return instrOpen_ == 0; }
+
+    void inline_(pugi::xml_node node, int depth) {
+        checkDepth(depth);
+        const std::string_view name = names_.local(node);
+        if (name == "r") {
+            run(node, depth + 1);
+        } else if (name == "hyperlink") {
+            hyperlink(node, depth + 1);
+        } else if (name == "fldSimple") {
+            simpleField(node, depth + 1);
+        } else if (name == "ins" || name == "moveTo" || name == "smartTag" ||
+                   name == "customXml" || name == "sdtContent" || name == "dir" ||
+                   name == "bdo") {
+            for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+                inline_(c, depth + 1);
+        } else if (name == "sdt") {
+            const pugi::xml_node content = names_.child(node, "sdtContent");
+            for (pugi::xml_node c = content.first_child(); c; c = c.next_sibling())
+                inline_(c, depth + 1);
+        } else if (name.empty()) {
+            if (const pugi::xml_node branch = alternateBranch(node)) {
+                for (pugi::xml_node c = branch.first_child(); c; c = c.next_sibling())
+                    inline_(c, depth + 1);
+            } else if (names_.mathLocal(node) == "oMathPara" || names_.mathLocal(node) == "oMath") {
+                math(node, depth + 1);
+            }
+        }
+        // w:del, w:moveFrom: deleted; w:pPr, bookmarks, comment ranges, proofing marks: no text.
+    }
+
+    void math(pugi::xml_node node, int depth) {
+        checkDepth(depth);
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (names_.mathLocal(c) == "t") {
+                if (visible()) appendText(c.child_value(), currentFormat_);
+            } else if (c.type() == pugi::node_element) {
+                math(c, depth + 1);
+            }
+        }
+    }
+
+    void hyperlink(pugi::xml_node node, int depth) {
+        std::string address;
+        const pugi::xml_attribute rel = node.attribute(names_.relId.c_str());
+        if (rel) {
+            const auto found = sources_.hyperlinkTargets.find(rel.value());
+            if (found != sources_.hyperlinkTargets.end()) address = found->second;
+        }
+        const std::string_view anchor = node.attribute(names_.anchor.c_str()).value();
+        if (!anchor.empty()) address += "#" + std::string(anchor);
+        const std::int64_t start = length_;
+        const std::size_t startByte = current_.text.size();
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) inline_(c, depth);
+        addLink(start, startByte, address);
+    }
+
+    void simpleField(pugi::xml_node node, int depth) {
+        Field field;
+        field.instr = node.attribute(names_.instr.c_str()).value();
+        field.inResult = true;
+        field.link = parseHyperlinkInstruction(field.instr, field.address);
+        field.start = length_;
+        field.startByte = current_.text.size();
+        fields_.push_back(field);
+        const std::size_t index = fields_.size() - 1;
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) inline_(c, depth);
+        endField(index);
+    }
+
+    void endField(std::size_t index) {
+        // Fields closed out of order (damaged files) close everything above them too.
+        while (fields_.size() > index) {
+            Field& field = fields_.back();
+            if (!field.inResult) --instrOpen_;
+            if (field.link && field.inResult) addLink(field.start, field.startByte, field.address);
+            fields_.pop_back();
+        }
+    }
+
+    void addLink(std::int64_t start, std::size_t startByte, const std::string& address) {
+        if (length_ <= start || address.empty() || startByte > current_.text.size()) return;
+        HyperlinkSpan span;
+        span.start = start;
+        span.length = length_ - start;
+        span.address = address;
+        span.displayText = current_.text.substr(startByte);
+        current_.hyperlinks.push_back(std::move(span));
+    }
+
+    void fieldChar(pugi::xml_node node) {
+        // ECMA-376 17.16.18: begin, separate, end; the instruction lies between begin and
+        // separate, the result between separate and end.
+        const std::string_view type = node.attribute(names_.fldCharType.c_str()).value();
+        if (type == "begin") {
+            fields_.emplace_back();
+            ++instrOpen_;
+        } else if (type == "separate") {
+            if (fields_.empty() || fields_.back().inResult) return;
+            Field& field = fields_.back();
+            field.inResult = true;
+            --instrOpen_;
+            field.link = parseHyperlinkInstruction(field.instr, field.address);
+            field.start = length_;
+            field.startByte = current_.text.size();
+        } else if (type == "end") {
+            if (!fields_.empty()) endField(fields_.size() - 1);
+        }
+    }
+
+    void run(pugi::xml_node r, int depth) {
+        RunProps direct;
+        std::string_view characterStyle;
+        const pugi::xml_node rPr = names_.child(r, "rPr");
+        if (rPr) {
+            direct.read(rPr, names_);
+            if (const pugi::xml_node s = names_.child(rPr, "rStyle"))
+                characterStyle = s.attribute(names_.val.c_str()).value();
+        }
+        const EffectiveFormat effective =
+            sources_.styles->resolve(paragraphStyle_, characterStyle, direct);
+        const CharFormat saved = currentFormat_;
+        currentFormat_ = effective.format;
+        runContent(r, effective.hidden, depth);
+        currentFormat_ = saved;
+    }
+
+    void runContent(pugi::xml_node r, bool hidden, int depth) {
+        checkDepth(depth);
+        const CharFormat& format = currentFormat_;
+        for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
+            const std::string_view name = names_.local(c);
+            if (name.empty()) {
+                if (const pugi::xml_node branch = alternateBranch(c))
+                    runContent(branch, hidden, depth + 1);
+                continue;
+            }
+            // Field structure counts in hidden runs too.
+            if (name == "fldChar") {
+                fieldChar(c);
+                continue;
+            }
+            if (name == "instrText") {
+                if (!fields_.empty() && !fields_.back().inResult) fields_.back().instr += c.child_value();
+                continue;
+            }
+            if (hidden || !visible()) continue;
+            if (name == "t") {
+                appendText(c.child_value(), format);
+            } else if (name == "tab" || name == "ptab") {
+                appendChar('\t', format);
+            } else if (name == "br") {
+                const std::string_view type = c.attribute(names_.type.c_str()).value();
+                appendChar(type == "page" || type == "column" ? 12 : 11, format);
+            } else if (name == "cr") {
+                appendChar(11, format);
+            } else if (name == "softHyphen") {
+                appendChar(31, format);
+            } else if (name == "noBreakHyphen") {
+                appendChar('-', format);
+            } else if (name == "sym") {
+                const char* hex = c.attribute(names_.character.c_str()).value();
+                char* end = nullptr;
+                const unsigned long cp = std::strtoul(hex, &end, 16);
+                if (end != hex && cp > 0 && cp <= 0x10FFFF) appendChar(static_cast<char32_t>(cp), format);
+            } else if (name == "drawing" || name == "pict" || name == "object") {
+                appendChar(1, format);
+            } else if (name == "footnoteReference" || name == "endnoteReference") {
+                noteReference(c, name == "footnoteReference", format);
+            } else if (name == "ruby") {
+                // East Asian ruby (17.3.3.25): the base text is the text; the guide is not.
+                const pugi::xml_node base = names_.child(c, "rubyBase");
+                for (pugi::xml_node b = base.first_child(); b; b = b.next_sibling())
+                    inline_(b, depth + 1);
+            }
+            // w:delText, w:delInstrText (deleted), w:footnoteRef and w:endnoteRef (a note's own
+            // mark), separators, comment and page-number marks: no text.
+        }
+    }
+
+    void noteReference(pugi::xml_node node, bool footnote, const CharFormat& format) {
+        if (!main_) return;
+        const auto& notes = footnote ? sources_.footnotes : sources_.endnotes;
+        const auto found = notes.find(node.attribute(names_.id.c_str()).value());
+        FootnoteRef ref;
+        ref.offset = length_;
+        ref.text = found != notes.end() ? found->second : std::string();
+        ref.number = ++noteCount_;
+        current_.footnotes.push_back(std::move(ref));
+        // With w:customMarkFollows the mark is the text of the run that follows.
+        if (!onOffValue(node.attribute(names_.customMarkFollows.c_str())) ||
+            !node.attribute(names_.customMarkFollows.c_str())) {
+            appendChar(2, format);
+        }
+    }
+
+    void appendText(const char* text, const CharFormat& format) {
+        std::string_view view(text);
+        if (view.empty()) return;
+        const std::size_t before = current_.text.size();
+        current_.text.append(view);
+        // Control characters have no place in w:t (XML 1.0 forbids most); a line end in it
+        // is white space.
+        std::int64_t count = 0;
+        for (std::size_t i = before; i < current_.text.size(); ++i) {
+            char& ch = current_.text[i];
+            const auto byte = static_cast<unsigned char>(ch);
+            if (byte < 0x20 && ch != '\t') ch = ' ';
+            if ((byte & 0xC0) != 0x80) ++count;
+        }
+        addRun(count, format);
+    }
+
+    void appendChar(char32_t cp, const CharFormat& format) {
+        utf8::append(current_.text, cp);
+        addRun(1, format);
+    }
+
+    void addRun(std::int64_t count, const CharFormat& format) {
+        if (count <= 0) return;
+        std::vector<FormatRun>& runs = current_.runs;
+        if (!runs.empty() && runs.back().format == format &&
+            runs.back().start + runs.back().length == length_) {
+            runs.back().length += count;
+        } else {
+            runs.push_back({length_, count, format});
+        }
+        length_ += count;
+    }
+
+    const Sources& sources_;
+    const WordNames& names_;
+    const bool main_;
+    StoredDocument* sink_ = nullptr;
+    std::vector<ParagraphData> paragraphs_;
+
+    ParagraphData current_;
+    std::int64_t length_ = 0;  // code points in current_.text
+    int paragraphStyle_ = -1;
+    CharFormat currentFormat_;
+    bool carrying_ = false;
+    std::vector<Field> fields_;
+    int instrOpen_ = 0;  // fields on the stack still in their instruction
+    std::int64_t noteCount_ = 0;
+};
+
+// The notes of a footnotes or endnotes part by w:id, each as its paragraphs joined by a blank.
+std::unordered_map<std::string, std::string> readNotes(Package& package,
+                                                       const std::string& partName,
+                                                       const Sources& sources) {
+    std::unordered_map<std::string, std::string> out;
+    if (partName.empty() || !package.hasPart(partName)) return out;
+    const std::unique_ptr<XmlPart> part = package.readXmlPart(partName);
+    const pugi::xml_node root = part->document.document_element();
+    const WordNames names(root);
+    Sources noteSources = sources;
+    noteSources.partName = partName;
+    for (pugi::xml_node note = root.first_child(); note; note = note.next_sibling()) {
+        const std::string_view name = names.local(note);
+        if (name != "footnote" && name != "endnote") continue;
+        // ECMA-376 17.11.12: separators and continuation notices are no notes of the text.
+        const std::string_view type = note.attribute(names.type.c_str()).value();
+        if (!type.empty() && type != "normal") continue;
+        StoryWalker walker(noteSources, names, false);
+        walker.walkBlocks(note, 0);
+        walker.finish();
+        std::string text;
+        for (const ParagraphData& p : walker.paragraphs()) {
+            if (!text.empty()) text += ' ';
+            text += p.text;
+        }
+        // The blank Word puts behind the note's own reference mark is no part of its text.
+        const std::size_t first = text.find_first_not_of(' ');
+        const std::size_t last = text.find_last_not_of(' ');
+        text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+        out.emplace(note.attribute(names.id.c_str()).value(), std::move(text));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes,
+                                                 const std::string& displayName) {
+    return readDocxDocument(std::move(bytes), displayName, PackageLimits{});
+}
+
+std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes,
+                                                 const std::string& displayName,
+                                                 const PackageLimits& limits) {
+    Package package(std::move(bytes), displayName, limits);
+
+    // ECMA-376 Part 2 8.4 / Part 1 11.3.10: the package relationship of type officeDocument
+    // names the main document part.
+    std::string mainPart;
+    for (const Relationship& r : package.relationships("")) {
+        if (!r.external && hasTypeSuffix(r.type, "officeDocument")) {
+            mainPart = r.target;
+            break;
+        }
+    }
+    if (mainPart.empty())
+        throw SourceError(displayName,
+                          "the ZIP package names no main document (no officeDocument "
+                          "relationship in _rels/.rels)");
+    if (!package.hasPart(mainPart))
+        throw SourceError(displayName, "the main document part " + mainPart + " is missing");
+
+    std::string stylesPart, numberingPart, footnotesPart, endnotesPart;
+    Sources sources;
+    sources.displayName = displayName;
+    for (const Relationship& r : package.relationships(mainPart)) {
+        if (hasTypeSuffix(r.type, "hyperlink")) {
+            sources.hyperlinkTargets.emplace(r.id, r.target);
+        } else if (r.external) {
+            continue;
+        } else if (hasTypeSuffix(r.type, "styles")) {
+            stylesPart = r.target;
+        } else if (hasTypeSuffix(r.type, "numbering")) {
+            numberingPart = r.target;
+        } else if (hasTypeSuffix(r.type, "footnotes")) {
+            footnotesPart = r.target;
+        } else if (hasTypeSuffix(r.type, "endnotes")) {
+            endnotesPart = r.target;
+        }
+    }
+
+    const std::unique_ptr<XmlPart> document = package.readXmlPart(mainPart);
+    const pugi::xml_node root = document->document.document_element();
+    const WordNames names(root);
+    if (names.local(root) != "document")
+        throw SourceError(displayName, "the main part " + mainPart +
+                                           " is no WordprocessingML document (its root is <" +
+                                           root.name() + ">)");
+
+    std::unique_ptr<XmlPart> styles, numbering;
+    if (!stylesPart.empty() && package.hasPart(stylesPart)) styles = package.readXmlPart(stylesPart);
+    if (!numberingPart.empty() && package.hasPart(numberingPart))
+        numbering = package.readXmlPart(numberingPart);
+    const StyleSheet styleSheet(styles ? styles->document.document_element() : pugi::xml_node(),
+                                numbering ? numbering->document.document_element()
+                                          : pugi::xml_node());
+    sources.styles = &styleSheet;
+    sources.footnotes = readNotes(package, footnotesPart, sources);
+    sources.endnotes = readNotes(package, endnotesPart, sources);
+    sources.partName = mainPart;
+
+    auto out = std::make_unique<StoredDocument>();
+    StoryWalker walker(sources, names, true);
+    walker.setSink(out.get());
+    walker.walkBlocks(names.child(root, "body"), 0);
+    walker.finish();
+    return out;
+}
+
+}  // namespace tagloom::docx

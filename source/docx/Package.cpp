@@ -1,0 +1,265 @@
+#include "source/docx/Package.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "source/SourceError.h"
+
+namespace tagloom::docx {
+
+namespace {
+
+std::string lowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecoded(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int high = hexValue(text[i + 1]);
+            const int low = hexValue(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+std::string describeBytes(std::uint64_t bytes) {
+    if (bytes >= (1u << 20)) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+std::string resolvePartName(std::string_view source, std::string_view target) {
+    std::string path;
+    std::string decoded = percentDecoded(target);
+    std::replace(decoded.begin(), decoded.end(), '\\', '/');  // some writers use backslashes
+    if (!decoded.empty() && decoded.front() == '/') {
+        path = decoded.substr(1);
+    } else {
+        const std::size_t slash = source.rfind('/');
+        if (slash != std::string_view::npos) path.assign(source.substr(0, slash + 1));
+        path += decoded;
+    }
+    // Remove "." and ".." segments; ".." above the root stays at the root.
+    std::vector<std::string_view> segments;
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view segment = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        if (segment.empty() || segment == ".") continue;
+        if (segment == "..") {
+            if (!segments.empty()) segments.pop_back();
+            continue;
+        }
+        segments.push_back(segment);
+    }
+    std::string out;
+    for (const std::string_view segment : segments) {
+        if (!out.empty()) out += '/';
+        out += segment;
+    }
+    return out;
+}
+
+struct Package::Impl {
+    std::vector<std::uint8_t> bytes;
+    zip_t* archive = nullptr;
+    std::unordered_map<std::string, zip_uint64_t> indexByLowerName;
+    PackageLimits limits;
+    std::uint64_t totalRead = 0;
+
+    ~Impl() {
+        if (archive) zip_discard(archive);
+    }
+};
+
+Package::Package(std::vector<std::uint8_t> bytes, std::string displayName, PackageLimits limits)
+    : impl_(std::make_unique<Impl>()), displayName_(std::move(displayName)) {
+    impl_->bytes = std::move(bytes);
+    impl_->limits = limits;
+    const auto& data = impl_->bytes;
+
+    static constexpr std::uint8_t kOle2Magic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (data.size() >= 8 && std::memcmp(data.data(), kOle2Magic, 8) == 0)
+        throw SourceError(displayName_,
+                          "an OLE2 compound file, not a ZIP package (an encrypted .docx is stored "
+                          "that way)");
+    if (data.size() < 4 || data[0] != 'P' || data[1] != 'K')
+        throw SourceError(displayName_, "not a ZIP package (no ZIP signature at the start)");
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(data.data(), data.size(), 0, &error);
+    if (!source) {
+        const std::string reason = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw SourceError(displayName_, "cannot read the ZIP package: " + reason);
+    }
+    impl_->archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!impl_->archive) {
+        const int code = zip_error_code_zip(&error);
+        const std::string reason = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        zip_source_free(source);
+        if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
+            throw SourceError(displayName_,
+                              "a damaged or truncated ZIP package (libzip: " + reason + ")");
+        throw SourceError(displayName_, "cannot open the ZIP package (libzip: " + reason + ")");
+    }
+    zip_error_fini(&error);
+
+    const zip_int64_t count = zip_get_num_entries(impl_->archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(impl_->archive, static_cast<zip_uint64_t>(i), 0);
+        if (!name) continue;
+        std::string_view view(name);
+        if (!view.empty() && view.front() == '/') view.remove_prefix(1);
+        impl_->indexByLowerName.emplace(lowerAscii(view), static_cast<zip_uint64_t>(i));
+    }
+}
+
+Package::~Package() = default;
+
+bool Package::hasPart(std::string_view partName) const {
+    return impl_->indexByLowerName.count(lowerAscii(partName)) > 0;
+}
+
+std::vector<char> Package::readPart(std::string_view partName) {
+    const auto found = impl_->indexByLowerName.find(lowerAscii(partName));
+    if (found == impl_->indexByLowerName.end())
+        throw SourceError(displayName_, "the package has no part \"" + std::string(partName) + "\"");
+    const zip_uint64_t index = found->second;
+    const std::string part(partName);
+    const PackageLimits& limits = impl_->limits;
+
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(impl_->archive, index, 0, &stat) != 0)
+        throw SourceError(displayName_, "cannot read the directory entry of part " + part);
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
+        throw SourceError(displayName_, "part " + part + " is encrypted");
+    const std::uint64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
+    const std::uint64_t allowed =
+        std::min(limits.maxPartBytes, limits.maxTotalBytes - std::min(limits.maxTotalBytes,
+                                                                      impl_->totalRead));
+    const auto overLimit = [&](std::uint64_t size) {
+        if (size > limits.maxPartBytes)
+            return "part " + part + " inflates to more than " + describeBytes(limits.maxPartBytes) +
+                   " (a decompression bomb?)";
+        if (size > allowed)
+            return "the parts read inflate to more than " + describeBytes(limits.maxTotalBytes) +
+                   " together (a decompression bomb?)";
+        if (size > limits.ratioFloorBytes && size / std::max<std::uint64_t>(compressed, 1) >
+                                                 limits.maxRatio)
+            return "part " + part + " inflates more than " + std::to_string(limits.maxRatio) +
+                   " times its compressed size (a decompression bomb?)";
+        return std::string();
+    };
+    // The declared size is checked first, the bytes really inflated as they come (the
+    // directory may lie).
+    if (stat.valid & ZIP_STAT_SIZE) {
+        if (std::string reason = overLimit(stat.size); !reason.empty())
+            throw SourceError(displayName_, reason);
+    }
+
+    zip_file_t* file = zip_fopen_index(impl_->archive, index, 0);
+    if (!file) {
+        zip_error_t* error = zip_get_error(impl_->archive);
+        throw SourceError(displayName_,
+                          "cannot open part " + part + " (libzip: " + zip_error_strerror(error) + ")");
+    }
+    std::vector<char> out;
+    if (stat.valid & ZIP_STAT_SIZE) out.reserve(static_cast<std::size_t>(stat.size) + 1);
+    char chunk[1 << 16];
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
+        if (got < 0) {
+            const std::string reason = zip_file_strerror(file);
+            zip_fclose(file);
+            throw SourceError(displayName_, "part " + part + " is damaged (libzip: " + reason + ")");
+        }
+        if (got == 0) break;
+        if (std::string reason = overLimit(out.size() + static_cast<std::uint64_t>(got));
+            !reason.empty()) {
+            zip_fclose(file);
+            throw SourceError(displayName_, reason);
+        }
+        out.insert(out.end(), chunk, chunk + got);
+    }
+    zip_fclose(file);
+    impl_->totalRead += out.size();
+    return out;
+}
+
+std::unique_ptr<XmlPart> Package::readXmlPart(std::string_view partName) {
+    auto part = std::make_unique<XmlPart>();
+    part->name = std::string(partName);
+    part->buffer = readPart(partName);
+    // No parse_doctype and no DTD handling at all: pugixml skips a DOCTYPE and leaves
+    // references to undeclared entities as they are, so nothing external is ever fetched.
+    // Whitespace-only text stays only where it is an element's whole content (w:t " ").
+    constexpr unsigned options = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol |
+                                 pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
+    const pugi::xml_parse_result result = part->document.load_buffer_inplace(
+        part->buffer.data(), part->buffer.size(), options, pugi::encoding_auto);
+    if (!result)
+        throw SourceError(displayName_, "part " + part->name + " is not well-formed XML: " +
+                                            result.description() + " at offset " +
+                                            std::to_string(result.offset));
+    return part;
+}
+
+std::vector<Relationship> Package::relationships(std::string_view sourcePartName) {
+    // ECMA-376 Part 2 9.3.1: the relationships of "a/b.xml" live in "a/_rels/b.xml.rels".
+    std::string relsName;
+    const std::size_t slash = sourcePartName.rfind('/');
+    if (slash == std::string_view::npos) {
+        relsName = "_rels/" + std::string(sourcePartName) + ".rels";
+    } else {
+        relsName = std::string(sourcePartName.substr(0, slash + 1)) + "_rels/" +
+                   std::string(sourcePartName.substr(slash + 1)) + ".rels";
+    }
+    std::vector<Relationship> out;
+    if (!hasPart(relsName)) return out;
+    const std::unique_ptr<XmlPart> rels = readXmlPart(relsName);
+    for (const pugi::xml_node node : rels->document.document_element().children()) {
+        std::string_view name = node.name();
+        if (const std::size_t colon = name.find(':'); colon != std::string_view::npos)
+            name.remove_prefix(colon + 1);
+        if (name != "Relationship") continue;
+        Relationship r;
+        r.id = node.attribute("Id").value();
+        r.type = node.attribute("Type").value();
+        const std::string_view target = node.attribute("Target").value();
+        r.external = std::string_view(node.attribute("TargetMode").value()) == "External";
+        r.target = r.external ? std::string(target) : resolvePartName(sourcePartName, target);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+}  // namespace tagloom::docx

@@ -1,0 +1,107 @@
+// Styles and numbering of a WordprocessingML document: names, effective run formats, lists.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "source/WordDocument.h"
+#include "source/docx/WordNames.h"
+
+namespace tagloom::docx {
+
+// The run properties we carry; -1 where a level of the style hierarchy leaves one unset.
+struct RunProps {
+    std::int8_t bold = -1;
+    std::int8_t italic = -1;
+    std::int8_t smallCaps = -1;
+    std::int8_t vanish = -1;      // hidden text
+    std::int16_t underline = -1;  // a UnderlineKind number
+
+    // Reads w:rPr (ECMA-376 17.3.2): b, i, smallCaps, vanish, u.
+    void read(pugi::xml_node rPr, const WordNames& names);
+};
+
+// The effective format of a character, and whether it is hidden.
+struct EffectiveFormat {
+    CharFormat format;
+    bool hidden = false;
+};
+
+struct NumberingRef {
+    int numId = -1;  // -1: not given; 0: explicitly no list
+    int ilvl = -1;
+};
+
+class StyleSheet {
+public:
+    // Either part may be absent (null documents): defaults then apply, and no paragraph is in
+    // a list.
+    StyleSheet(pugi::xml_node stylesRoot, pugi::xml_node numberingRoot);
+
+    // The paragraph style named by a w:pStyle value; the default paragraph style for an
+    // empty or unknown id; -1 when the document defines none.
+    int paragraphStyle(std::string_view styleId) const;
+    // The name Word shows ("Normal" when there is no style at all).
+    const std::string& paragraphStyleName(int style) const;
+
+    // The effective format of a run with the given paragraph style, character style id
+    // (w:rStyle, "" for none) and direct properties, after ECMA-376 17.7.2 (the style
+    // hierarchy) and 17.7.3 (toggle properties).
+    EffectiveFormat resolve(int paragraphStyle, std::string_view characterStyleId,
+                            const RunProps& direct) const;
+
+    // The list of a paragraph from its direct w:numPr and its style chain (ECMA-376 17.9).
+    ListInfo listInfo(int paragraphStyle, const NumberingRef& direct) const;
+
+private:
+    struct Style {
+        std::string id;
+        std::string name;  // as shown
+        char kind = 'p';   // 'p' paragraph, 'c' character, 't' table, 'n' numbering
+        int basedOn = -1;
+        std::string basedOnId, linkId;
+        RunProps own;
+        RunProps chain;  // own, filled from the basedOn chain
+        NumberingRef ownNumbering;
+        NumberingRef chainNumbering;
+    };
+    struct Level {
+        bool bullet = false;
+        bool pictureBullet = false;
+        std::string pStyle;
+    };
+    struct AbstractNum {
+        bool multiLevel = false;
+        std::string numStyleLink;
+        std::vector<Level> levels = std::vector<Level>(9);
+    };
+    struct Num {
+        int abstractNum = -1;  // index into abstractNums_
+        std::vector<std::pair<int, Level>> overrides;
+    };
+
+    int findStyle(std::string_view id, char kind) const;
+    void resolveChains();
+    const AbstractNum* abstractFor(const Num& num) const;
+    RunProps baseProps(int paragraphStyle, int characterStyle) const;
+
+    std::vector<Style> styles_;
+    std::unordered_map<std::string, int> styleById_;
+    int defaultParagraph_ = -1;
+    int defaultCharacter_ = -1;
+    RunProps defaults_;  // w:docDefaults/w:rPrDefault
+    std::string normalName_ = "Normal";
+
+    std::vector<AbstractNum> abstractNums_;
+    std::unordered_map<int, Num> nums_;
+
+    // Resolved once per combination of paragraph and character style.
+    mutable std::unordered_map<std::uint64_t, RunProps> baseCache_;
+};
+
+}  // namespace tagloom::docx
