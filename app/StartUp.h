@@ -1,0 +1,25 @@
+// Start-up: the program's title and version, where its data is, and which road it takes.
+#pragma once
+
+#include <string>
+
+#include "convert/MainState.h"
+
+namespace tagloom {
+
+// "1.0.0": major.minor.revision in plain decimal.
+std::string VersionText();
+// The main window's caption: the title, " v" and the version ("tagloom v1.0.0").
+std::string MainWindowCaption();
+// The About box's version line, with a blank after the v ("v 1.0.0").
+std::string AboutVersionText();
+
+// True when a window could be shown: an X11 or Wayland display, or a Qt platform chosen
+// explicitly (QT_QPA_PLATFORM, e.g. "offscreen" in tests).
+bool displayAvailable();
+
+// The whole program: reads the arguments and takes the road they ask for; returns the exit
+// status. Nothing here creates a QApplication; only startWindows does.
+int Main(int argc, char** argv);
+
+}  // namespace tagloom
