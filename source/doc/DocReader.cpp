@@ -14,10 +14,11 @@
 //     HYPERLINK fields give links with their address ("#bookmark" appended for \l) and the
 //     display text per paragraph.
 //   - Footnotes and endnotes: at the reference mark, the note's text (its paragraphs joined by a
-//     blank) and one number in document order shared by both kinds. The reference mark stays in
+//     blank, blanks and tabs around it trimmed) and one number in document order shared by both kinds. The reference mark stays in
 //     the text as one character (code 2 for an automatic number, the custom mark otherwise), so
 //     that the note's offset names it and a converter can replace it.
-//   - Special characters: 1 (inline picture or object) and 8 (floating drawing) read as 1;
+//   - Special characters: 1 (inline picture or object) stays; 8 (the anchor of a floating drawing,
+//     which is not part of the text flow) is dropped;
 //     11 line break, 12 page/section break, 31 optional hyphen, 9 tab stay; 14 column break
 //     reads as 12; 30 non-breaking hyphen as U+2011; field marks, annotation marks and other
 //     control characters are dropped. Hidden (fVanish) text is dropped, paragraph marks stay.
@@ -51,6 +52,7 @@ constexpr char16_t kCellMark = 7;
 constexpr char16_t kFieldBegin = 0x13;
 constexpr char16_t kFieldSeparator = 0x14;
 constexpr char16_t kFieldEnd = 0x15;
+constexpr std::uint32_t kNoCp = 0xFFFFFFFFu;
 constexpr std::size_t kMaxInstructionLength = 4096;  // code units kept of a field instruction
 
 // The property side, or plain defaults while it is not built into this library.
@@ -138,7 +140,6 @@ bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 std::optional<char32_t> shownCharacter(char16_t c) {
     switch (c) {
         case 1:  // inline picture or OLE object
-        case 8:  // floating drawing anchored here
             return U'\x01';
         case 9:
         case 11:
@@ -230,13 +231,21 @@ private:
 
         ParagraphData data;
         data.list = paragraph.list;
+        data.text.reserve(cpMark - cpStart + 8);
         std::int64_t offset = 0;  // code points appended
         std::size_t runIndex = 0;
-        const auto propsAt = [&](std::uint32_t cp) -> const CharProps& {
+        // The properties of the run holding cp; propsEnd is where they stop holding.
+        const CharProps* props = &plain_;
+        std::uint32_t propsEnd = cpStart;
+        const auto lookUpProps = [&](std::uint32_t cp) {
             while (runIndex < runs_.size() && runs_[runIndex].cpEnd <= cp) ++runIndex;
-            if (runIndex < runs_.size() && runs_[runIndex].cpStart <= cp)
-                return runs_[runIndex].props;
-            return plain_;
+            if (runIndex < runs_.size() && runs_[runIndex].cpStart <= cp) {
+                props = &runs_[runIndex].props;
+                propsEnd = runs_[runIndex].cpEnd;
+            } else {
+                props = &plain_;
+                propsEnd = runIndex < runs_.size() ? runs_[runIndex].cpStart : cpMark + 1;
+            }
         };
         const auto appendFormat = [&](const CharFormat& format) {
             if (!data.runs.empty() && data.runs.back().format == format &&
@@ -246,9 +255,31 @@ private:
                 data.runs.push_back({offset, 1, format});
             }
         };
+        while (noteIndex_ < notes_.size() && notes_[noteIndex_].cpRef < cpStart) ++noteIndex_;
+        std::uint32_t nextNoteCp =
+            noteIndex_ < notes_.size() ? notes_[noteIndex_].cpRef : kNoCp;
 
         for (std::uint32_t cp = cpStart; cp < cpMark; ++cp) {
             const char16_t c = text_[cp];
+            // Most characters: shown as they are.
+            if (c >= 0x20 && (c < 0xD800 || c > 0xDFFF) && hiddenDepth_ == 0 && cp != nextNoteCp) {
+                if (cp >= propsEnd) lookUpProps(cp);
+                if (props->vanished) continue;
+                if (c < 0x80) {
+                    data.text += static_cast<char>(c);
+                } else {
+                    utf8::append(data.text, c);
+                }
+                appendFormat(props->format);
+                ++offset;
+                continue;
+            }
+            // A note whose reference is hidden is skipped with it.
+            const Note* note = nullptr;
+            if (cp == nextNoteCp) {
+                note = &notes_[noteIndex_++];
+                nextNoteCp = noteIndex_ < notes_.size() ? notes_[noteIndex_].cpRef : kNoCp;
+            }
             if (c == kFieldBegin) {
                 fields_.emplace_back();
                 ++hiddenDepth_;
@@ -280,18 +311,18 @@ private:
             }
             if (hiddenDepth_ > 0) {
                 OpenField& field = fields_.back();
+                // Control characters inside an instruction (the 1 that anchors a link's data in
+                // the Data stream, for one) separate words.
                 if (field.inInstruction && field.instruction.size() < kMaxInstructionLength)
-                    field.instruction += c;
+                    field.instruction += c < 0x20 ? u' ' : c;
                 continue;
             }
-            const CharProps& props = propsAt(cp);
-            if (props.vanished) continue;
+            if (cp >= propsEnd) lookUpProps(cp);
+            if (props->vanished) continue;
 
             char32_t shown;
-            while (noteIndex_ < notes_.size() && notes_[noteIndex_].cpRef < cp) ++noteIndex_;
-            if (noteIndex_ < notes_.size() && notes_[noteIndex_].cpRef == cp) {
-                const Note& note = notes_[noteIndex_];
-                data.footnotes.push_back({offset, noteText(note.cpTextStart, note.cpTextEnd),
+            if (note) {
+                data.footnotes.push_back({offset, noteText(note->cpTextStart, note->cpTextEnd),
                                           static_cast<std::int64_t>(++noteNumber_)});
                 shown = c;  // the reference mark stays: code 2 or the custom mark
             } else if (isHighSurrogate(c) && cp + 1 < cpMark && isLowSurrogate(text_[cp + 1])) {
@@ -304,7 +335,7 @@ private:
                 shown = *mapped;
             }
             utf8::append(data.text, shown);
-            appendFormat(props.format);
+            appendFormat(props->format);
             ++offset;
         }
 
@@ -319,7 +350,10 @@ private:
         // The row-end mark of a table row carries the row's properties, no text.
         if (hasMark && text_[cpMark] == kCellMark && paragraph.tableRowEnd && data.text.empty())
             return;
-        if (hasMark) appendFormat(propsAt(cpMark).format);
+        if (hasMark) {
+            if (cpMark >= propsEnd) lookUpProps(cpMark);
+            appendFormat(props->format);
+        }
         data.style = properties_.styleName(paragraph.istd);
         document_.appendParagraph(std::move(data));
     }
@@ -397,6 +431,11 @@ private:
             pendingBlank = false;
             utf8::append(out, shown);
         }
+        // The blank or tab that follows the note's own reference mark is layout, not text.
+        const std::size_t first = out.find_first_not_of(" \t");
+        if (first == std::string::npos) return {};
+        out.erase(0, first);
+        out.erase(out.find_last_not_of(" \t") + 1);
         return out;
     }
 
