@@ -1,0 +1,170 @@
+#include "source/DocumentOpener.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "source/SourceError.h"
+
+#ifdef TAGLOOM_HAVE_OLE
+#include "source/ole/CompoundFile.h"
+#endif
+#ifdef TAGLOOM_HAVE_DOC
+#include "source/doc/DocReader.h"
+#endif
+#ifdef TAGLOOM_HAVE_DOCX
+#include "source/docx/DocxReader.h"
+#endif
+
+namespace tagloom {
+
+namespace {
+
+constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{1} << 30;
+
+using Bytes = std::span<const std::uint8_t>;
+
+bool startsWith(Bytes bytes, std::string_view prefix) {
+    return bytes.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), bytes.begin(),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) throw SourceError(path, "does not exist");
+    if (error) throw SourceError(path, "cannot be read: " + error.message());
+    if (fs::is_directory(status)) throw SourceError(path, "is a directory, not a file");
+    if (!fs::is_regular_file(status)) throw SourceError(path, "is not a regular file");
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error) throw SourceError(path, "cannot be read: " + error.message());
+    if (size > kMaxFileSize) {
+        throw SourceError(path, "is larger than 1 GiB, too large for a Word document");
+    }
+
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) throw SourceError(path, std::string("cannot be read: ") + std::strerror(errno));
+    // The size may change while we read; never take more than the limit.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    bool tooLarge = false;
+    if (got == bytes.size()) {
+        std::uint8_t more[65536];
+        while (std::size_t n = std::fread(more, 1, sizeof more, file)) {
+            if (bytes.size() + n > kMaxFileSize) {
+                tooLarge = true;
+                break;
+            }
+            bytes.insert(bytes.end(), more, more + n);
+        }
+        got = bytes.size();
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int readErrno = errno;
+    std::fclose(file);
+    if (failed) throw SourceError(path, std::string("cannot be read: ") + std::strerror(readErrno));
+    if (tooLarge) throw SourceError(path, "is larger than 1 GiB, too large for a Word document");
+    bytes.resize(got);
+    if (bytes.empty()) throw SourceError(path, "is empty");
+    return bytes;
+}
+
+// Text as far as the first 64 KiB show: no control characters beyond layout ones. Bytes above
+// 127 pass, so that 8-bit code pages count as text as well as UTF-8.
+bool looksLikeText(Bytes bytes) {
+    if (startsWith(bytes, "\xFF\xFE") || startsWith(bytes, "\xFE\xFF")) return true;  // UTF-16
+    const Bytes head = bytes.first(std::min<std::size_t>(bytes.size(), 65536));
+    return std::none_of(head.begin(), head.end(), [](std::uint8_t c) {
+        return c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' &&
+               c != 0x1A;  // end-of-file mark of old editors
+    });
+}
+
+bool containsNoCase(Bytes bytes, std::string_view needle) {
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    return std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end(),
+                       [&](std::uint8_t a, char b) {
+                           return lower(a) == lower(static_cast<unsigned char>(b));
+                       }) != bytes.end();
+}
+
+// What a file that no reader of ours takes seems to be; empty when nothing is recognisable.
+std::string contentHint(Bytes bytes) {
+    if (startsWith(bytes, "{\\rtf")) return "it is an RTF file";
+    if (startsWith(bytes, "\xFF" "WPC")) return "it is a WordPerfect document";
+    if (startsWith(bytes, "%PDF-")) return "it is a PDF file";
+    // Word for Windows 1.x and 2.0 put wIdent 0xA59B or 0xA5DB first; Word for DOS 31 BE 00 00.
+    if (startsWith(bytes, "\x9B\xA5") || startsWith(bytes, "\xDB\xA5")) {
+        return "it is a Word for Windows 2.0 (or older) document, a format before Word 97";
+    }
+    if (startsWith(bytes, std::string_view("\x31\xBE\x00\x00", 4))) {
+        return "it is a Word for DOS document";
+    }
+    if (looksLikeText(bytes)) {
+        const Bytes head = bytes.first(std::min<std::size_t>(bytes.size(), 1024));
+        if (containsNoCase(head, "<html")) return "it is an HTML file";
+        std::size_t start = startsWith(bytes, "\xEF\xBB\xBF") ? 3 : 0;
+        if (startsWith(bytes.subspan(start), "<?xml")) return "it is an XML file";
+        return "it is a plain text file";
+    }
+    return "";
+}
+
+#ifdef TAGLOOM_HAVE_OLE
+std::unique_ptr<WordDocument> openCompoundFile(std::vector<std::uint8_t> bytes,
+                                               const std::string& path) {
+    const ole::CompoundFile file(std::move(bytes), path);
+    // [MS-OFFCRYPTO] 2.3.4: an encrypted Office Open XML package travels in this stream.
+    if (file.hasStream("EncryptedPackage")) throw SourceError(path, "is password-protected");
+    if (file.hasStream("WordDocument")) {
+#ifdef TAGLOOM_HAVE_DOC
+        return doc::readDocDocument(file, path);
+#else
+        throw SourceError(path,
+                          "is a Word 97-2003 document, but reading .doc files is not built in");
+#endif
+    }
+    std::string reason =
+        "is not a Word document: it is a compound file without a Word document stream";
+    if (file.hasStream("Workbook") || file.hasStream("Book")) {
+        reason += " (an Excel workbook?)";
+    } else if (file.hasStream("PowerPoint Document")) {
+        reason += " (a PowerPoint presentation?)";
+    }
+    throw SourceError(path, reason);
+}
+#endif
+
+}  // namespace
+
+std::unique_ptr<WordDocument> OpenDocument(const std::string& path) {
+    std::vector<std::uint8_t> bytes = readWholeFile(path);
+    // [MS-CFB] 2.2: the compound file signature D0 CF 11 E0 A1 B1 1A E1.
+    if (startsWith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
+#ifdef TAGLOOM_HAVE_OLE
+        return openCompoundFile(std::move(bytes), path);
+#else
+        throw SourceError(path, "is a compound file, but reading .doc files is not built in");
+#endif
+    }
+    // A local file header, or the end record of an empty archive (APPNOTE 4.3.7, 4.3.16).
+    if (startsWith(bytes, "PK\x03\x04") || startsWith(bytes, "PK\x05\x06")) {
+#ifdef TAGLOOM_HAVE_DOCX
+        return docx::readDocxDocument(std::move(bytes), path);
+#else
+        throw SourceError(path, "is a zip package, but reading .docx files is not built in");
+#endif
+    }
+    std::string reason = "is not a Word document (neither Word 97-2003 nor .docx)";
+    if (const std::string hint = contentHint(bytes); !hint.empty()) reason += ": " + hint;
+    throw SourceError(path, reason);
+}
+
+}  // namespace tagloom
