@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/BatchMode.h"
+#include "app/ExitCodes.h"
+#include "app/ProgramDirectory.h"
+#include "rules/RuleFile.h"
+
+namespace tagloom {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Recorder : public RunReporter {
+public:
+    void status(const std::string&) override {}
+    void progressMaximum(std::int64_t) override {}
+    void progressValue(std::int64_t) override {}
+    void message(const std::string& text, const std::string&) override { messages.push_back(text); }
+    bool ask(const std::string&, const std::string&) override { return false; }
+    std::vector<std::string> messages;
+};
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class BatchFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("tagloom_batch_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        RuleSet rules;
+        rules.txtRootElement = "article";
+        rules.row(1).styleName = "Standard";
+        rules.row(1).tagText = "p";
+        rulesPath_ = (dir_ / "r.rul").string();
+        SaveRuleFile(rulesPath_, rules);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    int run(const CommandLineValues& values) {
+        return RunBatch(state_, values, reporter_, [this](MainState& state) {
+            windowsTarget_ = state.txtTarget;
+            ++windowsOpened_;
+            return 42;
+        });
+    }
+
+    fs::path dir_;
+    std::string rulesPath_;
+    MainState state_;
+    Recorder reporter_;
+    int windowsOpened_ = 0;
+    std::string windowsTarget_;
+};
+
+TEST_F(BatchFlow, MissingFilesAreReportedAndNothingRuns) {
+    const std::string target = (dir_ / "out.xml").string();
+    struct Case {
+        CommandLineValues values;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"/no/such.doc", target, rulesPath_}, kExitSourceUnreadable,
+         "Error executing commandline - Source-File not found: /no/such.doc"},
+        {{"/no/such.doc", target, "/no/such.rul"}, kExitSourceUnreadable,
+         "Error executing commandline - Source-File not found: /no/such.doc"},
+        {{"", target, "/no/such.rul"}, kExitRulesUnreadable,
+         "Error executing commandline - Rules-File not found: /no/such.rul"},
+        {{dir_.string(), target, rulesPath_}, kExitSourceUnreadable,
+         "Error executing commandline - Source-File not found: " + dir_.string()},
+    };
+    for (const Case& c : cases) {
+        reporter_.messages.clear();
+        EXPECT_EQ(run(c.values), c.status);
+        EXPECT_EQ(reporter_.messages, std::vector<std::string>{c.message});
+    }
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(windowsOpened_, 0);
+    EXPECT_EQ(state_.rules.txtRootElement, "body");
+}
+
+TEST_F(BatchFlow, NoSourceConvertsTheLatestAnalysisWhichIsNone) {
+    const std::string target = (dir_ / "out.xml").string();
+    EXPECT_EQ(run({"", target, rulesPath_}), kExitWritten);
+    EXPECT_EQ(state_.rules.txtRuleset, rulesPath_);
+    EXPECT_NE(readBytes(target).find("article"), std::string::npos) << readBytes(target);
+    EXPECT_TRUE(reporter_.messages.empty());
+}
+
+TEST_F(BatchFlow, NoRuleSetOpensTheWindowsWithTheTarget) {
+    EXPECT_EQ(run({"", "/o/t.xml", ""}), 42);
+    EXPECT_EQ(windowsOpened_, 1);
+    EXPECT_EQ(windowsTarget_, "/o/t.xml");
+}
+
+TEST_F(BatchFlow, EmptyTargetIsRefused) {
+    EXPECT_EQ(run({"", "", rulesPath_}), kExitConversionStopped);
+    EXPECT_EQ(reporter_.messages, std::vector<std::string>{"select target-file first!"});
+}
+
+TEST_F(BatchFlow, MalformedRuleSetNamesItsLineAndChangesNothing) {
+    std::ofstream(dir_ / "bad.rul", std::ios::binary) << "root\r\n\r\nyes\r\n";
+    const std::string target = (dir_ / "out.xml").string();
+    EXPECT_EQ(run({"", target, (dir_ / "bad.rul").string()}), kExitRulesUnreadable);
+    ASSERT_EQ(reporter_.messages.size(), 1u);
+    EXPECT_EQ(reporter_.messages[0],
+              "Error executing commandline - Rules-File cannot be read: " + (dir_ / "bad.rul").string() +
+                  ": line 3: expected the hard-format switch as a whole number, found \"yes\"");
+    EXPECT_EQ(state_.rules.txtRootElement, "body");
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(BatchFlow, MissingTemplateIsReportedAndTheRunGoesOn) {
+    RuleSet rules;
+    rules.txtTemplate = (dir_ / "gone.txt").string();
+    SaveRuleFile(rulesPath_, rules);
+    const std::string target = (dir_ / "out.xml").string();
+    EXPECT_EQ(run({"", target, rulesPath_}), kExitWritten);
+    EXPECT_EQ(reporter_.messages,
+              std::vector<std::string>{"Template " + (dir_ / "gone.txt").string() + " not found!"});
+    EXPECT_EQ(state_.rules.txtTemplate, "");
+}
+
+TEST(BatchReporter, MessagesOneLineEachStatusOnlyOnATerminal) {
+    std::ostringstream plain;
+    {
+        BatchReporter reporter(plain, false);
+        reporter.status("please wait, checking doc ...");
+        reporter.progressMaximum(10);
+        reporter.progressValue(5);
+        reporter.message("first\r\nsecond");
+        EXPECT_FALSE(reporter.ask("Continue?"));
+    }
+    EXPECT_EQ(plain.str(), "first second\nContinue? (answered no: there is nobody to ask)\n");
+
+    std::ostringstream terminal;
+    {
+        BatchReporter reporter(terminal, true);
+        reporter.status("working");
+        reporter.progressMaximum(4);
+        reporter.progressValue(2);
+        reporter.status("done");
+    }
+    EXPECT_NE(terminal.str().find("\r\x1b[Kworking"), std::string::npos);
+    EXPECT_NE(terminal.str().find("[50%]"), std::string::npos) << terminal.str();
+    EXPECT_TRUE(terminal.str().ends_with("\r\x1b[Kdone\n")) << terminal.str();
+}
+
+TEST(ProgramDirectory, BesideTheProgramThenShareThenBuildTree) {
+    const fs::path root = fs::temp_directory_path() / ("tagloom_progdir_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const fs::path bin = root / "bin", share = root / "share" / "tagloom", tree = root / "tree";
+    for (const fs::path& d : {bin, share, tree}) fs::create_directories(d);
+    auto touch = [](const fs::path& dir) { std::ofstream(dir / "html_template.txt") << "x"; };
+
+    EXPECT_EQ(FindProgramDirectory(bin, tree), bin) << "nothing anywhere: the program's own";
+    touch(tree);
+    EXPECT_EQ(FindProgramDirectory(bin, tree), tree);
+    touch(share);
+    EXPECT_EQ(FindProgramDirectory(bin, tree), share);
+    touch(bin);
+    EXPECT_EQ(FindProgramDirectory(bin, tree), bin);
+    fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace tagloom
