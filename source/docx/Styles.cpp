@@ -298,10 +298,13 @@ ListInfo StyleSheet::listInfo(int paragraphStyle, const NumberingRef& direct) co
     const AbstractNum* abstract = abstractFor(found->second);
 
     int ilvl = direct.ilvl >= 0 ? direct.ilvl : fromStyle.ilvl;
-    if (ilvl < 0 && paragraphStyle >= 0) {
-        // A style tied to a level by w:lvl/w:pStyle sits on that level.
+    // A style tied to a level by w:lvl/w:pStyle sits on that level, and so do the styles
+    // based on it that inherit its numbering.
+    std::vector<bool> seen(styles_.size(), false);
+    for (int s = paragraphStyle; ilvl < 0 && s >= 0 && !seen[s]; s = styles_[s].basedOn) {
+        seen[s] = true;
         for (int i = 0; i < 9; ++i) {
-            if (abstract->levels[i].pStyle == styles_[paragraphStyle].id) {
+            if (abstract->levels[i].pStyle == styles_[s].id) {
                 ilvl = i;
                 break;
             }
