@@ -16,14 +16,14 @@
 // - lists from w:numPr of the paragraph or its style chain, levels tied to a style through
 //   w:lvl/w:pStyle, numStyleLink
 // - footnotes and endnotes as notes numbered in one sequence in document order, their text
-//   (paragraphs joined by a blank) at a reference mark U+0002 (none for a custom mark,
-//   w:customMarkFollows)
+//   (paragraphs joined by a blank, blanks and tabs around it trimmed) at a reference mark
+//   U+0002 (none for a custom mark, w:customMarkFollows: the mark is the text that follows)
 // - hyperlinks from w:hyperlink (relationship target, "#anchor") and HYPERLINK fields,
 //   simple and complex, nested in other fields too; other fields give their result
 // - w:br (11; page and column breaks 12), w:cr (11), w:tab and w:ptab (tab), w:softHyphen
-//   (31), w:noBreakHyphen ("-", a plain hyphen: the converter turns dashes into "-" anyway),
-//   w:sym (its character as stored, w:char), w:drawing, w:pict, w:object (1), math text
-//   (m:t)
+//   (31), w:noBreakHyphen (U+2011, as the ".doc" reader gives it), w:sym (its character as
+//   stored, w:char), inline w:drawing, w:pict, w:object (1; floating ones, anchored outside
+//   the text flow, give nothing, as in the ".doc" reader), math text (m:t)
 // - deleted text (w:del, w:moveFrom) left out, and a deleted paragraph mark joins its
 //   paragraph to the next one; hidden text (w:vanish) left out
 // - mc:AlternateContent: the fallback, else the first choice
@@ -416,14 +416,16 @@ private:
             } else if (name == "softHyphen") {
                 appendChar(31, format);
             } else if (name == "noBreakHyphen") {
-                appendChar('-', format);
+                appendChar(0x2011, format);
             } else if (name == "sym") {
                 const char* hex = c.attribute(names_.character.c_str()).value();
                 char* end = nullptr;
                 const unsigned long cp = std::strtoul(hex, &end, 16);
                 if (end != hex && cp > 0 && cp <= 0x10FFFF) appendChar(static_cast<char32_t>(cp), format);
             } else if (name == "drawing" || name == "pict" || name == "object") {
-                appendChar(1, format);
+                // A floating drawing is anchored here but stands outside the text flow; the
+                // ".doc" reader drops its anchor character (8) too.
+                if (!isFloating(c)) appendChar(1, format);
             } else if (name == "footnoteReference" || name == "endnoteReference") {
                 noteReference(c, name == "footnoteReference", format);
             } else if (name == "ruby") {
@@ -435,6 +437,19 @@ private:
             // w:delText, w:delInstrText (deleted), w:footnoteRef and w:endnoteRef (a note's own
             // mark), separators, comment and page-number marks: no text.
         }
+    }
+
+    // wp:anchor (ECMA-376 20.4.2.3) rather than wp:inline, or a VML shape positioned
+    // absolutely (a wrapped picture, a text box).
+    static bool isFloating(pugi::xml_node object) {
+        for (pugi::xml_node c = object.first_child(); c; c = c.next_sibling()) {
+            std::string_view name = c.name();
+            name.remove_prefix(std::min(name.size(), name.find(':') + 1));
+            if (name == "anchor") return true;
+            const std::string_view style = c.attribute("style").value();
+            if (style.find("position:absolute") != std::string_view::npos) return true;
+        }
+        return false;
     }
 
     void noteReference(pugi::xml_node node, bool footnote, const CharFormat& format) {
@@ -528,9 +543,10 @@ std::unordered_map<std::string, std::string> readNotes(Package& package,
             if (!text.empty()) text += ' ';
             text += p.text;
         }
-        // The blank Word puts behind the note's own reference mark is no part of its text.
-        const std::size_t first = text.find_first_not_of(' ');
-        const std::size_t last = text.find_last_not_of(' ');
+        // The blank or tab Word puts behind the note's own reference mark is no part of its
+        // text.
+        const std::size_t first = text.find_first_not_of(" \t");
+        const std::size_t last = text.find_last_not_of(" \t");
         text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
         out.emplace(note.attribute(names.id.c_str()).value(), std::move(text));
     }

@@ -55,18 +55,22 @@ TEST(DocxContent, Text) {
          p(r(t("a") + "<w:br/>" + t("b") + "<w:br w:type=\"page\"/>" + t("c") +
              "<w:br w:type=\"column\"/><w:cr/><w:tab/><w:ptab w:alignment=\"right\"/><w:softHyphen/>"
              "<w:noBreakHyphen/><w:sym w:font=\"Wingdings\" w:char=\"F0B7\"/><w:sym w:char=\"03A9\"/>")),
-         "a\\x0bb\\x0cc\\x0c\\x0b\\x09\\x09\\x1f-\uF0B7\u03A9"},
+         "a\\x0bb\\x0cc\\x0c\\x0b\\x09\\x09\\x1f\u2011\uF0B7\u03A9"},
         {"blanks kept", p(r(t(" a ") + "<w:t> </w:t>")), " a  "},
         {"control characters in text", p(r("<w:t>a&#13;&#10;b&#1;c\t</w:t>")), "a  b c\\x09"},
         {"objects", p(r("<w:drawing><wp:inline/></w:drawing><w:pict/><w:object/>")), "\\x01\\x01\\x01"},
+        {"floating drawings stand outside the text",
+         p(r(t("a") + "<w:drawing><wp:anchor/></w:drawing><w:pict><v:shape style=\"position:absolute;left:0\"/></w:pict>" +
+             "<w:pict><v:shape style=\"width:10pt\"/></w:pict>")),
+         "a\\x01"},
         {"alternate content gives one object",
          p(r("<mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing/></mc:Choice>"
              "<mc:Fallback><w:pict/></mc:Fallback></mc:AlternateContent>")),
          "\\x01"},
-        {"text boxes are objects, not paragraphs",
-         p(r(t("a")) + r("<w:pict><v:shape><v:textbox><w:txbxContent>" + p(r(t("inside"))) +
+        {"text boxes are no paragraphs",
+         p(r(t("a")) + r("<w:pict><v:shape style=\"position:absolute\"><v:textbox><w:txbxContent>" + p(r(t("inside"))) +
                          "</w:txbxContent></v:textbox></v:shape></w:pict>") + r(t("b"))),
-         "a\\x01b"},
+         "ab"},
         {"revisions", p(r(t("a")) + "<w:ins>" + r(t("b")) + "</w:ins><w:del>" + r("<w:delText>x</w:delText>") +
                         "</w:del><w:moveFrom>" + r(t("y")) + "</w:moveFrom><w:moveTo>" + r(t("c")) + "</w:moveTo>"),
          "abc"},
