@@ -18,6 +18,10 @@
 
 namespace tagloom {
 
+// MarkInlineFormats for element text; for an attribute value, the same text without markers.
+std::string PrepareParagraphText(const MainState& state, std::string_view rawText,
+                                 InlineOutput output);
+
 namespace {
 
 constexpr int kLevels = 5;
@@ -91,6 +95,7 @@ RunResult Run::build(std::string& working) {
         if (result.outcome != RunOutcome::Written) return result;
         reporter_.progressValue(i);
     }
+    if (rules_.chkLists == 1) lists_.finish(tree_);
     tree_.save(working);
     return {RunOutcome::Written, {}, 0};
 }
@@ -143,6 +148,7 @@ RunResult Run::convertParagraph(std::int64_t i) {
     if (rules_.chkLists == 1) lists_.paragraph(tree_, document.listInfo(i), parent, element);
 
     bool dynamic = false;
+    std::optional<std::string> attributeText;  // plain text: markers in a value would be raw tags
     for (int s = 1; s <= StyleRule::kSlots; ++s) {
         const AttributeRule& slot = row.slot(s);
         if (slot.name.empty()) continue;
@@ -153,7 +159,8 @@ RunResult Run::convertParagraph(std::int64_t i) {
         }
         if (slot.isDynamic()) {
             dynamic = true;
-            tree_.setAttribute(element, slot.name, marked);
+            if (!attributeText) attributeText = PrepareParagraphText(state_, raw, InlineOutput::PlainText);
+            tree_.setAttribute(element, slot.name, *attributeText);
         } else {
             tree_.setAttribute(element, slot.name, slot.value);
         }
@@ -177,20 +184,29 @@ RunResult Run::convertParagraph(std::int64_t i) {
 
 }  // namespace
 
-std::string MarkInlineFormats(const MainState& state, std::string_view rawText) {
+std::string PrepareParagraphText(const MainState& state, std::string_view rawText,
+                                 InlineOutput output) {
     const RuleSet& rules = state.rules;
     std::string text;
     if ((rules.chkSpecial == 1 || rules.chkFussnote == 1 || rules.chkHyperlinks == 1) &&
         state.document) {
-        text = MarkInlineMarkup(*state.document, state.CurrentParagraph, rules, rawText);
+        text = MarkInlineMarkup(*state.document, state.CurrentParagraph, rules, rawText, output);
     } else {
         text = std::string(rawText);
     }
     ReplaceAll(text, "\xE2\x80\x94", "-");  // em dash
     ReplaceAll(text, "\xE2\x80\x93", "-");  // en dash
     ReplaceAll(text, "\x1F", "");           // optional hyphen
-    if (!rules.cmbSpezialLineBreak.empty()) ReplaceAll(text, "\x0B", markers::kLineBreak);
+    if (output == InlineOutput::PlainText) {
+        ReplaceAll(text, "\x0B", " ");
+    } else if (!rules.cmbSpezialLineBreak.empty()) {
+        ReplaceAll(text, "\x0B", markers::kLineBreak);
+    }
     return text;
+}
+
+std::string MarkInlineFormats(const MainState& state, std::string_view rawText) {
+    return PrepareParagraphText(state, rawText, InlineOutput::Markers);
 }
 
 RunResult Convert(MainState& state, RunReporter& reporter, std::string& output) {

@@ -10,9 +10,35 @@
 
 namespace tagloom {
 
+namespace markers {
+// An apostrophe inside a link address: the address stands in "href='…'", which the saved
+// form does not escape; the post-processing turns this token into "&apos;".
+inline constexpr std::string_view kApostrophe = "~63254627-apos~";
+}  // namespace markers
+
+// What the marking stage writes.
+enum class InlineOutput : std::uint8_t {
+    Markers,    // element text: markers that the post-processing turns into tags
+    PlainText,  // an attribute value: no markers, a link's display text, no footnote
+};
+
 // The marking stage: rebuilds the paragraph's raw text with the markers of the formats,
-// footnotes and hyperlinks that the options ask for. Runs only when one of them is on.
+// footnotes and hyperlinks that the options ask for. Runs only when one of them is on; asks
+// the document only for what an option needs (format runs only when some format has a tag).
+//
+// Offsets are code points of rawText, which is the paragraph's text; the mark is offset
+// rawText length. The markers always nest:
+// - a format run starts in front of its first character and ends in front of the first
+//   character without the format (for underline: only single starts a run, only none ends it);
+//   a run still on at the mark ends behind the text;
+// - runs of different formats that overlap are closed and reopened so that the tags nest;
+//   where several start at one place the one that ends last opens first;
+// - a footnote replaces its reference mark, a hyperlink its characters (by its display
+//   text); format markers at such a place stay beside it, and a run that starts or ends
+//   inside a link is widened to the whole link;
+// - a footnote whose reference lies inside a link follows that link.
 std::string MarkInlineMarkup(const WordDocument& document, std::int64_t paragraph,
-                             const RuleSet& rules, std::string_view rawText);
+                             const RuleSet& rules, std::string_view rawText,
+                             InlineOutput output = InlineOutput::Markers);
 
 }  // namespace tagloom

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "convert/InlineMarkers.h"
 #include "convert/Markers.h"
 #include "convert/TextReplace.h"
 
@@ -104,6 +105,7 @@ void PostProcess(std::string& working, const RuleSet& rules,
     if (rules.chkHyperlinks == 1) {
         replaceOpenElement(working, markers::kLinkStart, markers::kLinkSpitz, markers::kLinkEnd,
                            rules.cmbHyperlinks);
+        ReplaceAll(working, markers::kApostrophe, "&apos;");
     }
     if (rules.chkLists == 1) {
         ReplaceAll(working, "<!--" + std::string(markers::kListStart) + "-->",

@@ -1,0 +1,62 @@
+// Paragraphs with formats, footnotes and links built in code, and a short form for markers.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "convert/InlineMarkers.h"
+#include "convert/Markers.h"
+#include "convert/TextReplace.h"
+#include "source/StoredDocument.h"
+
+namespace tagloom::testing {
+
+inline constexpr CharFormat kBold{.bold = true};
+inline constexpr CharFormat kItalic{.italic = true};
+inline constexpr CharFormat kBoldItalic{.bold = true, .italic = true};
+inline constexpr CharFormat kSmallCaps{.smallCaps = true};
+inline constexpr CharFormat kSingle{.underline = UnderlineSingle};
+inline constexpr CharFormat kDouble{.underline = UnderlineDouble};
+
+// Expected texts name the markers briefly: [b] [/b], [i] [/i], [ul] [/ul], [sc] [/sc];
+// a footnote [fn] attributes [>fn] text [/fn]; a link [a] attributes [>a] text [/a];
+// ['] the apostrophe token of addresses.
+inline std::string expandMarkers(std::string text) {
+    const std::pair<std::string_view, std::string_view> names[] = {
+        {"[b]", markers::kBoldStart},       {"[/b]", markers::kBoldEnd},
+        {"[i]", markers::kItalicStart},     {"[/i]", markers::kItalicEnd},
+        {"[ul]", markers::kUnderlineStart}, {"[/ul]", markers::kUnderlineEnd},
+        {"[sc]", markers::kSmallCapsStart}, {"[/sc]", markers::kSmallCapsEnd},
+        {"[fn]", markers::kFootnoteStart},  {"[>fn]", markers::kFootnoteSpitz},
+        {"[/fn]", markers::kFootnoteEnd},   {"[a]", markers::kLinkStart},
+        {"[>a]", markers::kLinkSpitz},      {"[/a]", markers::kLinkEnd},
+        {"[']", markers::kApostrophe},
+    };
+    for (const auto& [brief, marker] : names) ReplaceAll(text, brief, marker);
+    return text;
+}
+
+// Rules with every marking option on and a tag for each of the four formats.
+inline RuleSet markingRules() {
+    RuleSet rules;
+    rules.chkSpecial = 1;
+    rules.chkFussnote = 1;
+    rules.chkHyperlinks = 1;
+    rules.cmbSpezialUnderline = "u";
+    rules.cmbSpecialSmallCaps = "span class='sc'";
+    return rules;
+}
+
+inline std::shared_ptr<StoredDocument> documentWith(std::vector<ParagraphData> paragraphs) {
+    auto document = std::make_shared<StoredDocument>();
+    for (ParagraphData& p : paragraphs) {
+        if (p.style.empty()) p.style = "P";
+        document->appendParagraph(std::move(p));
+    }
+    return document;
+}
+
+}  // namespace tagloom::testing
