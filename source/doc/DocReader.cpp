@@ -7,7 +7,7 @@
 //     [MS-DOC] FcCompressed and UTF-16 pieces, fast-saved files whose text is out of order.
 //   - The main text only (ccpText): headers, footers, comments and text boxes are not paragraphs.
 //   - Paragraphs end at paragraph marks (13) and at table cell marks (7); the row-end mark of a
-//     table row is no paragraph of its own (it holds no text).
+//     table row (7, or 13 in a nested table) is no paragraph of its own: it holds no text.
 //   - Style names, lists and per-character bold, italic, small caps and underline from the
 //     property side (source/doc/props); the Prm of each piece applied on top.
 //   - Fields: results shown, instructions hidden, nested to any depth, also across paragraphs.
@@ -347,9 +347,9 @@ private:
             field.linkStartByte = 0;
         }
 
-        // The row-end mark of a table row carries the row's properties, no text.
-        if (hasMark && text_[cpMark] == kCellMark && paragraph.tableRowEnd && data.text.empty())
-            return;
+        // The row-end mark of a table row (7, or 13 in a nested table) carries the row's
+        // properties, no text.
+        if (hasMark && paragraph.tableRowEnd && data.text.empty()) return;
         if (hasMark) {
             if (cpMark >= propsEnd) lookUpProps(cpMark);
             appendFormat(props->format);
