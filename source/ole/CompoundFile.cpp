@@ -111,7 +111,6 @@ void CompoundFile::readHeader() {
     fatSectorCount_ = read32(h + 44);
     firstDirectorySector_ = read32(h + 48);
     firstMiniFatSector_ = read32(h + 60);
-    miniFatSectorCount_ = read32(h + 64);
     firstDifatSector_ = read32(h + 68);
     difatSectorCount_ = read32(h + 72);
 
@@ -223,46 +222,53 @@ std::vector<std::uint32_t> CompoundFile::chain(std::uint32_t start, const std::s
 
 // [MS-CFB] 2.6 Compound File Directory Sectors
 void CompoundFile::readDirectory() {
-    const auto sectors = chain(firstDirectorySector_, "the directory", false, UINT64_MAX);
-    const std::uint32_t perSector = sectorSize_ / kDirectoryEntrySize;
-    entries_.reserve(sectors.size() * perSector);
-    for (const std::uint32_t number : sectors) {
-        const auto data = sector(number);
-        for (std::uint32_t i = 0; i < perSector; ++i) {
-            Entry entry;
-            if ((i + 1) * kDirectoryEntrySize <= data.size()) {
-                const std::uint8_t* e = data.data() + i * kDirectoryEntrySize;
-                // The name length counts bytes with the terminating null; a bad length is
-                // read as far as the first null in the 32 characters the field holds.
-                std::size_t length = read16(e + 64) / 2;
-                if (length == 0 || length > 32) length = 32;
-                for (std::size_t c = 0; c < length; ++c) {
-                    const char16_t unit = read16(e + 2 * c);
-                    if (unit == 0) break;
-                    entry.name16.push_back(unit);
-                }
-                entry.type = e[66];
-                entry.left = read32(e + 68);
-                entry.right = read32(e + 72);
-                entry.child = read32(e + 76);
-                entry.startSector = read32(e + 116);
-                entry.size = read32(e + 120);
-                // Version 3 writers may leave garbage in the high half of the size.
-                if (sectorSize_ == 4096) {
-                    entry.size |= static_cast<std::uint64_t>(read32(e + 124)) << 32;
-                }
-            }
-            entries_.push_back(std::move(entry));
-        }
-    }
-    if (entries_.empty() || entries_[0].type != kTypeRoot) {
+    directorySectors_ = chain(firstDirectorySector_, "the directory", false, UINT64_MAX);
+    entryCount_ = static_cast<std::uint64_t>(directorySectors_.size()) *
+                  (sectorSize_ / kDirectoryEntrySize);
+    if (entryCount_ > 0) root_ = readEntry(0, false);
+    if (entryCount_ == 0 || root_.type != kTypeRoot) {
         fail("is damaged: the directory has no root entry");
     }
 }
 
+// [MS-CFB] 2.6.1 Compound File Directory Entry
+CompoundFile::Entry CompoundFile::readEntry(std::uint32_t id, bool withName) const {
+    const std::uint32_t perSector = sectorSize_ / kDirectoryEntrySize;
+    const auto data = sector(directorySectors_[id / perSector]);
+    const std::size_t offset = (id % perSector) * kDirectoryEntrySize;
+    Entry entry;
+    if (offset + kDirectoryEntrySize > data.size()) {
+        entry.left = entry.right = entry.child = kNoStream;  // cut off by the file's end: unused
+        return entry;
+    }
+    const std::uint8_t* e = data.data() + offset;
+    entry.type = e[66];
+    entry.left = read32(e + 68);
+    entry.right = read32(e + 72);
+    entry.child = read32(e + 76);
+    entry.startSector = read32(e + 116);
+    entry.size = read32(e + 120);
+    // Version 3 writers may leave garbage in the high half of the size.
+    if (sectorSize_ == 4096) entry.size |= static_cast<std::uint64_t>(read32(e + 124)) << 32;
+    if (withName) {
+        // The name length counts bytes with the terminating null; a bad length is read as
+        // far as the first null in the 32 characters the field holds.
+        std::size_t length = read16(e + 64) / 2;
+        if (length == 0 || length > 32) length = 32;
+        std::u16string name;
+        for (std::size_t c = 0; c < length; ++c) {
+            const char16_t unit = read16(e + 2 * c);
+            if (unit == 0) break;
+            name.push_back(unit);
+        }
+        entry.name = utf8::fromUtf16(name);
+    }
+    return entry;
+}
+
 // [MS-CFB] 2.4 Compound File Mini FAT Sectors; the mini stream is the root entry's stream.
 void CompoundFile::readMiniFat() {
-    const Entry& root = entries_[0];
+    const Entry& root = root_;
     if (root.size == 0 || root.startSector == kEndOfChain) return;
     const auto fatSectors = chain(firstMiniFatSector_, "the mini FAT", false, UINT64_MAX);
     miniFat_.reserve(fatSectors.size() * (sectorSize_ / 4));
@@ -288,10 +294,10 @@ void CompoundFile::readMiniFat() {
 // The root storage's children form a red-black tree ([MS-CFB] 2.6.4); an in-order walk
 // gives them in the order the format sorts names.
 void CompoundFile::collectRootStreams() {
-    std::vector<bool> visited(entries_.size());
+    std::vector<bool> visited(entryCount_);
     std::vector<std::uint32_t> stack;
     const auto checkId = [&](std::uint32_t id) {
-        if (id != kNoStream && id >= entries_.size()) {
+        if (id != kNoStream && id >= entryCount_) {
             fail("is damaged: the directory refers to entry " + std::to_string(id) +
                  ", which does not exist");
         }
@@ -301,27 +307,23 @@ void CompoundFile::collectRootStreams() {
         }
         return id;
     };
-    std::uint32_t current = checkId(entries_[0].child);
+    std::uint32_t current = checkId(root_.child);
     while (current != kNoStream || !stack.empty()) {
         while (current != kNoStream) {
             stack.push_back(current);
-            current = checkId(entries_[current].left);
+            current = checkId(readEntry(current, false).left);
         }
         current = stack.back();
         stack.pop_back();
-        Entry& entry = entries_[current];
-        if (entry.type == kTypeStream) {
-            entry.name = utf8::fromUtf16(entry.name16);
-            rootStreams_.push_back(current);
-        }
+        Entry entry = readEntry(current, true);
         current = checkId(entry.right);
+        if (entry.type == kTypeStream) rootStreams_.push_back(std::move(entry));
     }
 }
 
 const CompoundFile::Entry* CompoundFile::findStream(std::string_view name) const {
     const std::u32string wanted = utf8::toCodePoints(name);
-    for (const std::uint32_t index : rootStreams_) {
-        const Entry& entry = entries_[index];
+    for (const Entry& entry : rootStreams_) {
         if (sameName(utf8::toCodePoints(entry.name), wanted)) return &entry;
     }
     return nullptr;
@@ -334,7 +336,7 @@ bool CompoundFile::hasStream(std::string_view name) const {
 std::vector<std::string> CompoundFile::streamNames() const {
     std::vector<std::string> names;
     names.reserve(rootStreams_.size());
-    for (const std::uint32_t index : rootStreams_) names.push_back(entries_[index].name);
+    for (const Entry& entry : rootStreams_) names.push_back(entry.name);
     return names;
 }
 

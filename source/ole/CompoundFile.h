@@ -26,8 +26,7 @@ public:
 
 private:
     struct Entry {
-        std::string name;  // UTF-8
-        std::u16string name16;
+        std::string name;  // UTF-8; filled for the root storage's streams only
         std::uint8_t type = 0;  // [MS-CFB] 2.6.1 Object Type
         std::uint32_t left = 0, right = 0, child = 0;
         std::uint32_t startSector = 0;
@@ -40,6 +39,9 @@ private:
     void readDirectory();
     void readMiniFat();
     void collectRootStreams();
+    // Directory entries are read where they lie when needed, so that a directory of millions
+    // of entries costs no more memory than its sector list.
+    Entry readEntry(std::uint32_t id, bool withName) const;
     // Follows a chain of the FAT (or, when mini, of the mini FAT) from start for at most
     // maxLength sectors; what names the chain's owner in messages.
     std::vector<std::uint32_t> chain(std::uint32_t start, const std::string& what, bool mini,
@@ -56,15 +58,16 @@ private:
     std::uint32_t fatSectorCount_ = 0;
     std::uint32_t firstDirectorySector_ = 0;
     std::uint32_t firstMiniFatSector_ = 0;
-    std::uint32_t miniFatSectorCount_ = 0;
     std::uint32_t firstDifatSector_ = 0;
     std::uint32_t difatSectorCount_ = 0;
     std::uint32_t sectorCount_ = 0;  // whole sectors present after the header
     std::vector<std::uint32_t> fat_;
     std::vector<std::uint32_t> miniFat_;
-    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> directorySectors_;
+    std::uint64_t entryCount_ = 0;
+    Entry root_;
     std::vector<std::uint8_t> miniStream_;  // padded to whole sectors
-    std::vector<std::uint32_t> rootStreams_;  // indexes into entries_, in tree order
+    std::vector<Entry> rootStreams_;        // in tree order
 };
 
 }  // namespace tagloom::ole
