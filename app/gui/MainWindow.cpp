@@ -1,0 +1,858 @@
+#include "app/gui/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+#include <fstream>
+#include <sstream>
+
+#include "app/CommandLine.h"
+#include "app/Commands.h"
+#include "app/gui/AboutBox.h"
+#include "app/gui/AttributeWindow.h"
+#include "app/gui/ClickableLabel.h"
+#include "app/gui/DocumentView.h"
+#include "app/gui/GuiReporter.h"
+#include "app/gui/SpecialWindow.h"
+#include "app/StartUp.h"
+#include "convert/Conversion.h"
+#include "convert/Template.h"
+#include "rules/DtdImport.h"
+#include "rules/HtmlRules.h"
+#include "rules/RuleFile.h"
+#include "source/AtomicFile.h"
+#include "source/SourceError.h"
+
+namespace tagloom::gui {
+namespace {
+
+// The numbers of the unexpected-error message, one per kind of failure; the second line of
+// the message names the file and the problem.
+enum FailureNumber : int {
+    kFailureSource = 101,    // the document cannot be opened or read
+    kFailureRuleFile = 102,  // the rule-set file cannot be read, parsed or written
+    kFailureDtd = 103,       // the DTD cannot be read or declares no usable tag list
+    kFailureWrite = 104,     // a file cannot be written
+    kFailureOther = 199,
+};
+
+int NumberOf(std::exception_ptr failure, std::string& reason) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SourceError& e) {
+        reason = e.what();
+        return kFailureSource;
+    } catch (const RuleFileError& e) {
+        reason = e.what();
+        return kFailureRuleFile;
+    } catch (const DtdImportError& e) {
+        reason = e.what();
+        return kFailureDtd;
+    } catch (const FileWriteError& e) {
+        reason = e.what();
+        return kFailureWrite;
+    } catch (const std::exception& e) {
+        reason = e.what();
+        return kFailureOther;
+    } catch (...) {
+        reason = "unknown failure";
+        return kFailureOther;
+    }
+}
+
+// Tags offered before any DTD is imported.
+const char* const kSeedTags[] = {"a",  "b",  "br", "div",  "em",   "h1",     "h2",  "h3",
+                                 "i",  "li", "note", "p",  "span", "strong", "sub", "sup", "u"};
+
+// Adds a name in its sorted place (letter case ignored); a name already there is added again.
+void InsertSorted(QComboBox* combo, const QString& name) {
+    int at = 0;
+    while (at < combo->count() && combo->itemText(at).compare(name, Qt::CaseInsensitive) <= 0) ++at;
+    combo->insertItem(at, name);
+}
+
+QLabel* BoldLabel(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QLabel* PlainLabel(const QString& text, const char* name = nullptr) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    if (name) label->setObjectName(name);
+    return label;
+}
+
+QFrame* HorizontalRule() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QLineEdit* DisplayField(const char* name) {
+    auto* edit = new QLineEdit;
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+QPushButton* Button(const char* name, const QString& caption) {
+    auto* button = new QPushButton(caption);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+// The status line and the progress bar keep their look while the window is disabled for a
+// run: they are what the user watches then.
+void KeepActiveLook(QWidget* widget) {
+    QPalette palette = widget->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = static_cast<QPalette::ColorRole>(role);
+        palette.setColor(QPalette::Disabled, r, palette.color(QPalette::Active, r));
+    }
+    widget->setPalette(palette);
+}
+
+std::string Text(const QString& text) { return text.toStdString(); }
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      state_(state),
+      desktop_(desktop) {
+    setObjectName("frmMain");
+    setWindowTitle(QString::fromStdString(MainWindowCaption()));
+    reporter_ = new GuiReporter(desktop_, this);
+
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setSpacing(6);
+
+    // Source, target, progress and status bands: one grid, the convert buttons span two rows.
+    auto* top = new QGridLayout;
+    txtSource_ = DisplayField("txtSource");
+    txtTarget_ = DisplayField("txtTarget");
+    auto* cmdSelectSource = Button("cmdSelectSource", "...");
+    auto* cmdSelectTarget = Button("cmdSelectTarget", "...");
+    for (QPushButton* b : {cmdSelectSource, cmdSelectTarget}) b->setFixedWidth(36);
+    cmdConvert_ = Button("cmdConvert", "Convert with userdef. rules");
+    cmdToHTML_ = Button("cmdToHTML", "Convert to HTML autom. rules");
+    for (QPushButton* b : {cmdConvert_, cmdToHTML_}) {
+        QFont font = b->font();
+        font.setBold(true);
+        b->setFont(font);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        b->setEnabled(false);
+    }
+    barStatus_ = new QProgressBar;
+    barStatus_->setObjectName("barStatus");
+    barStatus_->setRange(0, 100);
+    barStatus_->setValue(0);
+    barStatus_->setTextVisible(false);
+    KeepActiveLook(barStatus_);
+    lblInfoNeu_ = PlainLabel("select source (Word-Doc), see Menu \"File\"", "lblInfoNeu");
+    // A long status text is cut, never widens the fixed window.
+    lblInfoNeu_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    KeepActiveLook(lblInfoNeu_);
+    cmdViewNotepad_ = Button("cmdViewNotepad", "View Source in Notepad");
+    cmdView_ = Button("cmdView", "View XML/HTML result");
+    cmdViewNotepad_->setEnabled(false);
+    cmdView_->setEnabled(false);
+
+    top->addWidget(BoldLabel("Source (doc)"), 0, 0);
+    top->addWidget(txtSource_, 0, 1);
+    top->addWidget(cmdSelectSource, 0, 2);
+    top->addWidget(cmdConvert_, 0, 3, 2, 1);
+    top->addWidget(cmdToHTML_, 0, 4, 2, 1);
+    top->addWidget(BoldLabel("Target (XML/HTML)"), 1, 0);
+    top->addWidget(txtTarget_, 1, 1);
+    top->addWidget(cmdSelectTarget, 1, 2);
+    top->addWidget(barStatus_, 2, 0, 1, 3);
+    top->addWidget(cmdViewNotepad_, 2, 3, 1, 2);
+    top->addWidget(lblInfoNeu_, 3, 0, 1, 3);
+    top->addWidget(cmdView_, 3, 3, 1, 2);
+    top->setColumnStretch(1, 1);
+    layout->addLayout(top);
+    layout->addWidget(HorizontalRule());
+
+    // Rule set and template bands.
+    auto* files = new QGridLayout;
+    txtRuleset_ = DisplayField("txtRuleset");
+    txtTemplate_ = DisplayField("txtTemplate");
+    auto* cmdLoadRule = Button("cmdLoadRule", "Load Ruleset");
+    auto* cmdSaveRule = Button("cmdSaveRule", "Save Rules");
+    auto* cmdImportTag = Button("cmdImportTag", "Get Taglist from DTD");
+    auto* cmdSelectTemp = Button("cmdSelectTemp", "Select Template (Header)");
+    txtRootElement_ = optionText("txtRootElement", &RuleSet::txtRootElement);
+    txtRootElement_->setFixedWidth(110);
+    files->addWidget(PlainLabel("Conv. Ruleset"), 0, 0);
+    files->addWidget(txtRuleset_, 0, 1);
+    auto* ruleButtons = new QHBoxLayout;
+    ruleButtons->addWidget(cmdLoadRule);
+    ruleButtons->addWidget(cmdSaveRule);
+    ruleButtons->addWidget(cmdImportTag);
+    files->addLayout(ruleButtons, 0, 2);
+    files->addWidget(PlainLabel("XML-Template"), 1, 0);
+    files->addWidget(txtTemplate_, 1, 1);
+    auto* templateLine = new QHBoxLayout;
+    templateLine->addWidget(cmdSelectTemp);
+    templateLine->addWidget(PlainLabel(" Root-Tag:"));
+    templateLine->addWidget(txtRootElement_);
+    files->addLayout(templateLine, 1, 2);
+    files->setColumnStretch(1, 1);
+    layout->addLayout(files);
+    layout->addWidget(HorizontalRule());
+
+    layout->addWidget(buildRuleGrid());
+    layout->addWidget(HorizontalRule());
+    layout->addWidget(buildFormats());
+    layout->addWidget(buildFootnotes());
+    layout->addWidget(buildHyperlinks());
+    setCentralWidget(central);
+
+    special_ = new SpecialWindow(state_.rules, this);
+    attributes_ = new AttributeWindow(state_.rules, this);
+    documentView_ = new DocumentView(this);
+    buildMenus();
+
+    connect(cmdSelectSource, &QPushButton::clicked, this, &MainWindow::selectSource);
+    connect(cmdSelectTarget, &QPushButton::clicked, this, &MainWindow::selectTarget);
+    connect(cmdConvert_, &QPushButton::clicked, this, &MainWindow::convert);
+    connect(cmdToHTML_, &QPushButton::clicked, this, &MainWindow::convertToHtml);
+    connect(cmdLoadRule, &QPushButton::clicked, this, &MainWindow::loadRules);
+    connect(cmdSaveRule, &QPushButton::clicked, this, &MainWindow::saveRules);
+    connect(cmdImportTag, &QPushButton::clicked, this, &MainWindow::importTags);
+    connect(cmdSelectTemp, &QPushButton::clicked, this, &MainWindow::selectTemplate);
+    connect(cmdView_, &QPushButton::clicked, this,
+            [this] { desktop_.openWithDefaultApplication(Text(state_.txtTarget)); });
+    connect(cmdViewNotepad_, &QPushButton::clicked, this,
+            [this] { desktop_.openInTextEditor(Text(state_.txtTarget)); });
+    connect(reporter_, &GuiReporter::statusChanged, lblInfoNeu_, &QLabel::setText);
+    connect(reporter_, &GuiReporter::progressMaximumChanged, barStatus_,
+            [this](int maximum) { barStatus_->setRange(0, std::max(1, maximum)); });
+    connect(reporter_, &GuiReporter::progressValueChanged, barStatus_, [this](int value) {
+        barStatus_->setValue(std::min(value, barStatus_->maximum()));
+    });
+    connect(attributes_, &AttributeWindow::stored, this, [this](int row) {
+        txtAtribute_[static_cast<std::size_t>(row - 1)]->setText(
+            Text(state_.rules.row(row).summaryText));
+        cmbPStyle_[0]->setFocus();
+    });
+    connect(attributes_, &AttributeWindow::closed, this, [this] {
+        setInputEnabled(true);
+        activateWindow();
+    });
+
+    refreshFromState();
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+MainWindow::~MainWindow() {
+    if (worker_) worker_->wait();
+}
+
+void MainWindow::buildMenus() {
+    auto add = [this](QMenu* menu, const char* name, const QString& caption) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        return action;
+    };
+    QMenu* file = menuBar()->addMenu("File");
+    file->setObjectName("mnuFile");
+    connect(add(file, "mnuSelectWord", "Select Source (Word Doc)"), &QAction::triggered, this,
+            &MainWindow::selectSource);
+    connect(add(file, "mnuTarget", "Select Target (XML or XHTML)"), &QAction::triggered, this,
+            &MainWindow::selectTarget);
+    file->addSeparator();
+    connect(add(file, "mnuQuit", "Quit"), &QAction::triggered, this, &QWidget::close);
+
+    QMenu* etc = menuBar()->addMenu("Etc");
+    etc->setObjectName("mnuEtc");
+    mnuHideWord_ = add(etc, "mnuHideWord", "Hide Word");
+    mnuHideWord_->setCheckable(true);
+    mnuHideWord_->setChecked(true);
+    connect(mnuHideWord_, &QAction::toggled, this, [this](bool hidden) {
+        documentView_->setVisible(!hidden);
+        if (!hidden) documentView_->raise();
+    });
+    connect(documentView_, &DocumentView::closedByUser, this,
+            [this] { mnuHideWord_->setChecked(true); });
+    connect(add(etc, "mnuImport", "Import Taglist from DTD"), &QAction::triggered, this,
+            &MainWindow::importTags);
+    etc->addSeparator();
+    mnuWhitespace_ = add(etc, "mnuWhitespace", "Insert Whitespace");
+    mnuIgnoreEmptyP_ = add(etc, "mnuIgnoreEmptyP", "Ignore empty Paragraphs");
+    for (auto [action, field] : {std::pair{mnuWhitespace_, &RuleSet::mnuWhitespace},
+                                 std::pair{mnuIgnoreEmptyP_, &RuleSet::mnuIgnoreEmptyP}}) {
+        action->setCheckable(true);
+        connect(action, &QAction::toggled, this, [this, field = field](bool ticked) {
+            if (!refreshing_) state_.rules.*field = ticked ? -1 : 0;
+        });
+    }
+    etc->addSeparator();
+    mnuSpecialSettings_ = add(etc, "mnuSpecialSettings", "Show 'Special Settings'");
+    mnuSpecialSettings_->setCheckable(true);
+    connect(mnuSpecialSettings_, &QAction::toggled, this, [this](bool shown) {
+        special_->setVisible(shown);
+        if (shown) special_->raise();
+    });
+    connect(special_, &SpecialWindow::closedByUser, this,
+            [this] { mnuSpecialSettings_->setChecked(false); });
+
+    QMenu* help = menuBar()->addMenu("Help");
+    help->setObjectName("mnuHelp");
+    std::filesystem::path directory = state_.programDirectory;
+    if (directory.empty()) directory = Text(QCoreApplication::applicationDirPath());
+    const QString tutorial = Text((directory / "Tutorial" / "index.html").string());
+    QString caption = "Help / Tutorial  (" + tutorial + ")";
+    connect(add(help, "mnuTutorial", caption.replace('&', "&&")), &QAction::triggered, this,
+            [this, tutorial] { desktop_.openAddress(QUrl::fromLocalFile(tutorial)); });
+    connect(add(help, "mnuWebSite", QString("Online-Tutorial (") + kProjectAddress + ")"),
+            &QAction::triggered, this, [this] { desktop_.openAddress(QUrl(kProjectAddress)); });
+    connect(add(help, "mnudCLHelp", "Commandline Help"), &QAction::triggered, this,
+            [this] { desktop_.message(this, kMenuSyntaxHelp, kProgramTitle); });
+    help->addSeparator();
+    connect(add(help, "mnuInfo", "About tagloom"), &QAction::triggered, this, [this] {
+        if (!about_) about_ = new AboutBox(desktop_, this);
+        about_->show();
+        about_->raise();
+    });
+}
+
+QWidget* MainWindow::buildRuleGrid() {
+    auto* box = new QWidget;
+    auto* outer = new QVBoxLayout(box);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(BoldLabel("Paragraph-Styles"));
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(3);
+    constexpr int kHalf = RuleSet::kRows / 2;
+    constexpr int kColumnsPerHalf = 5;  // four fields and a gap
+    for (int half = 0; half < 2; ++half) {
+        const int c0 = half * kColumnsPerHalf;
+        int c = c0;
+        for (const char* heading : {"Word Format", "XML-Tag", "Level", "Special"})
+            grid->addWidget(PlainLabel(heading), 0, c++);
+    }
+    grid->setColumnMinimumWidth(4, 18);
+    for (int r = 1; r <= RuleSet::kRows; ++r) {
+        const std::size_t i = static_cast<std::size_t>(r - 1);
+        const QString n = QString::number(r);
+        const int line = 1 + (r - 1) % kHalf;
+        const int c0 = (r - 1) / kHalf * kColumnsPerHalf;
+
+        auto* style = new QComboBox;
+        style->setObjectName("cmbPStyle_" + n);
+        style->setEditable(true);
+        style->setInsertPolicy(QComboBox::NoInsert);
+        style->setFixedWidth(170);
+        connect(style, &QComboBox::currentTextChanged, this, [this, r](const QString& text) {
+            if (!refreshing_) state_.rules.row(r).styleName = Text(text);
+        });
+
+        auto* tag = new QComboBox;
+        tag->setObjectName("cmbTagStart_" + n);
+        tag->setEditable(true);
+        tag->setInsertPolicy(QComboBox::NoInsert);
+        tag->setFixedWidth(110);
+        for (const char* seed : kSeedTags) tag->addItem(seed);
+        connect(tag, &QComboBox::currentTextChanged, this, [this, r](const QString& text) {
+            if (!refreshing_) state_.rules.row(r).tagText = Text(text);
+        });
+        tagLists_.push_back(tag);
+
+        auto* level = new QComboBox;
+        level->setObjectName("cmbTagLevel_" + n);
+        level->addItems({"1", "2", "3", "4", "5"});
+        level->setFixedWidth(52);
+        connect(level, &QComboBox::currentTextChanged, this, [this, r](const QString& text) {
+            if (!refreshing_) state_.rules.row(r).level = Text(text);
+        });
+
+        auto* summary = new QLineEdit;
+        summary->setObjectName("txtAtribute_" + n);
+        summary->setReadOnly(true);
+        summary->setFixedWidth(150);
+        summary->setCursor(Qt::PointingHandCursor);
+        summary->setToolTip("click to set the attributes of this row");
+        summary->setProperty("row", r);
+        summary->installEventFilter(this);
+
+        grid->addWidget(style, line, c0);
+        grid->addWidget(tag, line, c0 + 1);
+        grid->addWidget(level, line, c0 + 2);
+        grid->addWidget(summary, line, c0 + 3);
+        cmbPStyle_[i] = style;
+        cmbTagStart_[i] = tag;
+        cmbTagLevel_[i] = level;
+        txtAtribute_[i] = summary;
+    }
+    outer->addLayout(grid);
+    return box;
+}
+
+QComboBox* MainWindow::tagCombo(const QString& name, std::string RuleSet::*field) {
+    auto* combo = new QComboBox;
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setFixedWidth(90);
+    for (const char* seed : kSeedTags) combo->addItem(seed);
+    connect(combo, &QComboBox::currentTextChanged, this, [this, field](const QString& text) {
+        if (!refreshing_) state_.rules.*field = Text(text);
+    });
+    tagLists_.push_back(combo);
+    return combo;
+}
+
+QLineEdit* MainWindow::optionText(const QString& name, std::string RuleSet::*field) {
+    auto* edit = new QLineEdit;
+    edit->setObjectName(name);
+    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
+        if (!refreshing_) state_.rules.*field = Text(text);
+    });
+    return edit;
+}
+
+QCheckBox* MainWindow::optionCheck(const QString& name, const QString& caption,
+                                   int RuleSet::*field) {
+    auto* box = new QCheckBox(caption);
+    box->setObjectName(name);
+    connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
+        if (refreshing_) return;
+        state_.rules.*field = on ? 1 : 0;
+        applyEnablingRules();
+    });
+    return box;
+}
+
+QWidget* MainWindow::buildFormats() {
+    auto* band = new QWidget;
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    auto* hard = new QGroupBox("\"Hard\" Formats");
+    hard->setObjectName("fraHardFormats");
+    hard->setStyleSheet("QGroupBox#fraHardFormats { font-weight: bold; }");
+    auto* grid = new QGridLayout(hard);
+    grid->addWidget(optionCheck("chkSpecial",
+                                "check and convert these hard formats (slow, use "
+                                "Paragraph-Styles if possible):",
+                                &RuleSet::chkSpecial),
+                    0, 0, 1, 5);
+    grid->addWidget(PlainLabel("Italic", "lblItalics"), 1, 0);
+    grid->addWidget(tagCombo("cmbSpecialItalics", &RuleSet::cmbSpecialItalics), 1, 1);
+    grid->addWidget(PlainLabel("Underline", "lblUnderline"), 1, 2);
+    grid->addWidget(tagCombo("cmbSpezialUnderline", &RuleSet::cmbSpezialUnderline), 1, 3);
+    grid->addWidget(PlainLabel("Bold", "lblBold"), 2, 0);
+    grid->addWidget(tagCombo("cmbSpecialBold", &RuleSet::cmbSpecialBold), 2, 1);
+    grid->addWidget(PlainLabel("Small Caps", "lblSmallCaps"), 2, 2);
+    grid->addWidget(tagCombo("cmbSpecialSmallCaps", &RuleSet::cmbSpecialSmallCaps), 2, 3);
+    grid->setColumnStretch(4, 1);
+    row->addWidget(hard, 1);
+
+    auto* side = new QVBoxLayout;
+    auto* lineBreak = new QHBoxLayout;
+    lineBreak->addWidget(PlainLabel("Tag for Line Break"));
+    lineBreak->addWidget(tagCombo("cmbSpezialLineBreak", &RuleSet::cmbSpezialLineBreak));
+    lineBreak->addStretch();
+    side->addLayout(lineBreak);
+    side->addWidget(
+        optionCheck("chkUml", "Use char_conversion_table.txt (Unicode)", &RuleSet::chkUml));
+    side->addWidget(optionCheck("chkMergeTags", "merge tags (e.g. replace '<i><i>' with '<i>')",
+                                &RuleSet::chkMergeTags));
+    auto* help = new ClickableLabel("Help/Tutorials: tagloom Website");
+    help->setObjectName("lblHilfe");
+    help->setTextFormat(Qt::PlainText);
+    help->setAlignment(Qt::AlignCenter);
+    StyleAsLink(help, true);
+    help->setCursor(Qt::WhatsThisCursor);
+    connect(help, &ClickableLabel::clicked, this,
+            [this] { desktop_.openAddress(QUrl(kProjectAddress)); });
+    side->addWidget(help);
+    row->addLayout(side);
+    return band;
+}
+
+QWidget* MainWindow::buildFootnotes() {
+    auto* frame = new QGroupBox("Footnotes");
+    auto* row = new QHBoxLayout(frame);
+    row->addWidget(optionCheck("chkFussnote", "Tag:", &RuleSet::chkFussnote));
+    row->addWidget(tagCombo("cmbFussnoteTag", &RuleSet::cmbFussnoteTag));
+    row->addSpacing(16);
+    row->addWidget(optionCheck("chkFussnoteNr",
+                               "index as attribute, e. g. <note n=\"1\">Text ...</note>",
+                               &RuleSet::chkFussnoteNr));
+    auto* number = new QComboBox;
+    number->setObjectName("cmbFussnoteNr");
+    number->setEditable(true);
+    number->setInsertPolicy(QComboBox::NoInsert);
+    number->setFixedWidth(90);
+    number->addItems({"id", "n", "nr"});
+    connect(number, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        if (!refreshing_) state_.rules.cmbFussnoteNr = Text(text);
+    });
+    row->addWidget(number);
+    row->addStretch();
+    return frame;
+}
+
+QWidget* MainWindow::buildHyperlinks() {
+    auto* frame = new QGroupBox("Hyperlinks");
+    auto* row = new QHBoxLayout(frame);
+    row->addWidget(optionCheck("chkHyperlinks", "Tag:", &RuleSet::chkHyperlinks));
+    row->addWidget(tagCombo("cmbHyperlinks", &RuleSet::cmbHyperlinks));
+    row->addSpacing(16);
+    row->addWidget(PlainLabel("attribute"));
+    QLineEdit* attribute = optionText("txtHyperlinkAttribute", &RuleSet::txtHyperlinkAttribute);
+    attribute->setFixedWidth(110);
+    row->addWidget(attribute);
+    row->addSpacing(16);
+    row->addWidget(PlainLabel("Replace \".doc\" with"));
+    QLineEdit* replace = optionText("txtHyperlinkReplace", &RuleSet::txtHyperlinkReplace);
+    replace->setFixedWidth(110);
+    row->addWidget(replace);
+    row->addStretch();
+    return frame;
+}
+
+void MainWindow::applyEnablingRules() {
+    const RuleSet& rules = state_.rules;
+    auto enable = [this](std::initializer_list<const char*> names, bool on) {
+        for (const char* name : names) findChild<QWidget*>(name)->setEnabled(on);
+    };
+    enable({"cmbSpecialBold", "cmbSpecialItalics", "cmbSpezialUnderline", "cmbSpecialSmallCaps",
+            "lblSmallCaps", "lblItalics", "lblBold", "lblUnderline"},
+           rules.chkSpecial == 1);
+    // Each box rules its own fields only: unticking the footnotes leaves the number's name
+    // as its own box says.
+    enable({"cmbFussnoteTag", "chkFussnoteNr"}, rules.chkFussnote == 1);
+    enable({"cmbFussnoteNr"}, rules.chkFussnoteNr == 1);
+    enable({"cmbHyperlinks", "txtHyperlinkAttribute", "txtHyperlinkReplace"},
+           rules.chkHyperlinks == 1);
+}
+
+void MainWindow::refreshFromState() {
+    refreshing_ = true;
+    const RuleSet& rules = state_.rules;
+    txtSource_->setText(Text(state_.txtSource));
+    txtTarget_->setText(Text(state_.txtTarget));
+    txtRuleset_->setText(Text(rules.txtRuleset));
+    txtTemplate_->setText(Text(rules.txtTemplate));
+    txtRootElement_->setText(Text(rules.txtRootElement));
+    for (int r = 1; r <= RuleSet::kRows; ++r) {
+        const std::size_t i = static_cast<std::size_t>(r - 1);
+        const StyleRule& row = rules.row(r);
+        cmbPStyle_[i]->setEditText(Text(row.styleName));
+        cmbTagStart_[i]->setEditText(Text(row.tagText));
+        cmbTagLevel_[i]->setCurrentText(Text(row.level));
+        txtAtribute_[i]->setText(Text(row.summaryText));
+    }
+    for (auto [name, field] : {std::pair{"cmbSpezialLineBreak", &RuleSet::cmbSpezialLineBreak},
+                               std::pair{"cmbSpecialItalics", &RuleSet::cmbSpecialItalics},
+                               std::pair{"cmbSpecialBold", &RuleSet::cmbSpecialBold},
+                               std::pair{"cmbSpezialUnderline", &RuleSet::cmbSpezialUnderline},
+                               std::pair{"cmbSpecialSmallCaps", &RuleSet::cmbSpecialSmallCaps},
+                               std::pair{"cmbFussnoteTag", &RuleSet::cmbFussnoteTag},
+                               std::pair{"cmbFussnoteNr", &RuleSet::cmbFussnoteNr},
+                               std::pair{"cmbHyperlinks", &RuleSet::cmbHyperlinks}}) {
+        findChild<QComboBox*>(name)->setEditText(Text(rules.*field));
+    }
+    for (auto [name, field] :
+         {std::pair{"txtHyperlinkAttribute", &RuleSet::txtHyperlinkAttribute},
+          std::pair{"txtHyperlinkReplace", &RuleSet::txtHyperlinkReplace}}) {
+        findChild<QLineEdit*>(name)->setText(Text(rules.*field));
+    }
+    for (auto [name, field] : {std::pair{"chkSpecial", &RuleSet::chkSpecial},
+                               std::pair{"chkUml", &RuleSet::chkUml},
+                               std::pair{"chkMergeTags", &RuleSet::chkMergeTags},
+                               std::pair{"chkFussnote", &RuleSet::chkFussnote},
+                               std::pair{"chkFussnoteNr", &RuleSet::chkFussnoteNr},
+                               std::pair{"chkHyperlinks", &RuleSet::chkHyperlinks}}) {
+        findChild<QCheckBox*>(name)->setChecked(rules.*field == 1);
+    }
+    mnuWhitespace_->setChecked(rules.mnuWhitespace != 0);
+    mnuIgnoreEmptyP_->setChecked(rules.mnuIgnoreEmptyP != 0);
+    refreshing_ = false;
+    special_->refresh();
+    applyEnablingRules();
+}
+
+void MainWindow::noteAnalysed() {
+    analysed_ = true;
+    cmdConvert_->setEnabled(true);
+    cmdToHTML_->setEnabled(true);
+    // Rows 1..16 offer the first sixteen styles of the document, in order of first use.
+    refreshing_ = true;
+    QStringList offered;
+    for (std::size_t e = 0; e < static_cast<std::size_t>(RuleSet::kRows); ++e)
+        offered << (e < state_.UsedStyles.size() ? Text(state_.UsedStyles[e]) : QString());
+    for (QComboBox* style : cmbPStyle_) {
+        style->clear();
+        style->addItems(offered);
+    }
+    refreshing_ = false;
+    refreshFromState();
+    documentView_->setDocument(state_.document, Text(state_.txtSource));
+}
+
+void MainWindow::setInputEnabled(bool enabled) {
+    // The central widget and the menus, not the window itself: the attribute editor and
+    // the other windows are its children and would go grey with it.
+    centralWidget()->setEnabled(enabled);
+    menuBar()->setEnabled(enabled);
+}
+
+std::optional<QString> MainWindow::askForFile(const FileRequest& request) {
+    return desktop_.chooseFile(this, request);
+}
+
+void MainWindow::runInBackground(std::function<void(RunReporter&)> work,
+                                 std::function<void(std::exception_ptr)> done) {
+    setInputEnabled(false);
+    special_->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    auto failure = std::make_shared<std::exception_ptr>();
+    worker_ = QThread::create([this, work = std::move(work), failure] {
+        try {
+            work(*reporter_);
+        } catch (...) {
+            *failure = std::current_exception();
+        }
+    });
+    connect(worker_, &QThread::finished, this, [this, done = std::move(done), failure] {
+        worker_->deleteLater();
+        worker_ = nullptr;
+        QApplication::restoreOverrideCursor();
+        setInputEnabled(true);
+        special_->setEnabled(true);
+        done(*failure);
+        emit commandFinished();
+    });
+    worker_->start();
+}
+
+void MainWindow::reportUnexpected(std::exception_ptr failure, const MainState& before,
+                                  const char* prefix) {
+    std::string reason;
+    const int number = NumberOf(failure, reason);
+    state_ = before;
+    refreshFromState();
+    desktop_.message(this, QString(prefix) + QString::number(number) + "\n" + Text(reason),
+                     kProgramTitle);
+}
+
+void MainWindow::selectSource() {
+    const auto path = askForFile({"Select Word File", "Word File (*.doc *.docx)", QString(),
+                                  QDir::currentPath(), false});
+    if (!path || path->isEmpty()) return;
+    const MainState before = state_;
+    state_.txtSource = Text(*path);
+    txtSource_->setText(*path);
+    const QString status = lblInfoNeu_->text();
+    lblInfoNeu_->setText("please wait, checking doc ...");
+    const std::string source = state_.txtSource;
+    runInBackground(
+        [this, source](RunReporter& reporter) { AnalyseSourceFile(state_, source, reporter); },
+        [this, before, status](std::exception_ptr failure) {
+            if (failure) {
+                barStatus_->setValue(0);
+                lblInfoNeu_->setText(status);
+                reportUnexpected(failure, before);
+                return;
+            }
+            noteAnalysed();
+        });
+}
+
+void MainWindow::selectTarget() {
+    const auto path = askForFile({"Select Target-File ",
+                                  "XML or XHTML File (xml, html, xhtml) (*.*ml)",
+                                  Text(state_.txtTarget), QDir::currentPath(), true});
+    if (!path || path->isEmpty()) return;
+    state_.txtTarget = Text(*path);
+    txtTarget_->setText(*path);
+    lblInfoNeu_->setText(
+        "ok, please set conversion rules, see menu 'Help' for details; press 'Convert' to start");
+}
+
+void MainWindow::convert() {
+    const MainState before = state_;
+    auto outcome = std::make_shared<RunOutcome>(RunOutcome::Failed);
+    runInBackground([this, outcome](RunReporter& reporter) {
+        *outcome = ConvertClick(state_, reporter).outcome;
+    },
+                    [this, before, outcome](std::exception_ptr failure) {
+                        if (failure) {
+                            reportUnexpected(failure, before);
+                            return;
+                        }
+                        if (*outcome != RunOutcome::NoTarget) {
+                            cmdView_->setEnabled(true);
+                            cmdViewNotepad_->setEnabled(true);
+                        }
+                    });
+}
+
+void MainWindow::convertToHtml() {
+    const MainState before = state_;
+    try {
+        PrepareHtmlConversion(state_, *reporter_);
+    } catch (...) {
+        reportUnexpected(std::current_exception(), before);
+        return;
+    }
+    refreshFromState();
+    // Documents have more styles than the sixteen rows: the others become classed paragraphs.
+    state_.ruleForUnknownStyle = [](std::string_view style) -> std::optional<StyleRule> {
+        return HtmlRuleForStyle(style);
+    };
+    runInBackground([this](RunReporter& reporter) { RunConversion(state_, reporter); },
+                    [this, before](std::exception_ptr failure) {
+                        state_.ruleForUnknownStyle = before.ruleForUnknownStyle;
+                        if (failure) {
+                            reportUnexpected(failure, before);
+                            return;
+                        }
+                        cmdView_->setEnabled(true);
+                        cmdViewNotepad_->setEnabled(true);
+                        desktop_.openWithDefaultApplication(Text(state_.txtTarget));
+                    });
+}
+
+void MainWindow::loadRules() {
+    const auto path = askForFile({"Load Ruleset ", "Ruleset File (*.rul)",
+                                  Text(state_.rules.txtRuleset), QDir::currentPath(), false});
+    if (!path || path->isEmpty()) return;
+    const MainState before = state_;
+    try {
+        LoadRulesAndTemplate(state_, Text(*path), *reporter_);
+    } catch (...) {
+        reportUnexpected(std::current_exception(), before, "unexspected error nr:");
+        return;
+    }
+    refreshFromState();
+}
+
+void MainWindow::saveRules() {
+    const auto path = askForFile({"Save Ruleset ", "Ruleset File (*.rul)",
+                                  Text(state_.rules.txtRuleset), QDir::currentPath(), true});
+    if (!path || path->isEmpty()) return;
+    const MainState before = state_;
+    try {
+        SaveRuleFile(Text(*path), state_.rules);
+    } catch (...) {
+        reportUnexpected(std::current_exception(), before);
+        return;
+    }
+    txtRuleset_->setText(*path);
+    desktop_.message(this, "Ruleset " + *path + " saved", kProgramTitle);
+}
+
+void MainWindow::importTags() {
+    const auto path = askForFile({"Select DTD ", "DTD File (*.dtd)", Text(state_.rules.txtRuleset),
+                                  QDir::currentPath(), false});
+    if (!path || path->isEmpty()) return;
+    const MainState before = state_;
+    std::vector<std::string> names;
+    try {
+        const std::string file = Text(*path);
+        std::ifstream in(file, std::ios::binary);
+        if (!in) throw DtdImportError(file, 0, "the file cannot be opened");
+        std::ostringstream content;
+        content << in.rdbuf();
+        names = ReadDtdTagList(content.str(), file);
+    } catch (...) {
+        reportUnexpected(std::current_exception(), before);
+        return;
+    }
+    refreshing_ = true;
+    for (QComboBox* combo : tagLists_) {
+        const QString text = combo->currentText();
+        for (const std::string& name : names) InsertSorted(combo, Text(name));
+        // The import offers names; it never changes what a field holds.
+        combo->setEditText(text);
+    }
+    refreshing_ = false;
+    desktop_.message(this, Text(TagsLoadedMessage(names.size())), kProgramTitle);
+}
+
+void MainWindow::selectTemplate() {
+    const auto path = askForFile({"Select XML Template ", "Template File (*.txt)",
+                                  Text(state_.rules.txtTemplate), QDir::currentPath(), false});
+    if (!path) {
+        state_.rules.txtTemplate.clear();
+        ClearTemplate(state_);
+        txtTemplate_->clear();
+        return;
+    }
+    if (path->isEmpty()) return;
+    const MainState before = state_;
+    try {
+        // The field holds the bare name, read from the chosen folder, which becomes current.
+        const QFileInfo chosen(*path);
+        QDir::setCurrent(chosen.absolutePath());
+        state_.rules.txtTemplate = Text(chosen.fileName());
+        ReadTemplate(state_, *reporter_);
+    } catch (...) {
+        reportUnexpected(std::current_exception(), before);
+        return;
+    }
+    txtTemplate_->setText(Text(state_.rules.txtTemplate));
+}
+
+void MainWindow::openAttributeEditor(int row) {
+    setInputEnabled(false);
+    attributes_->openRow(row);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const QVariant row = watched->property("row");
+        if (row.isValid() && centralWidget()->isEnabled()) {
+            openAttributeEditor(row.toInt());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (isBusy()) {
+        event->ignore();
+        return;
+    }
+    attributes_->hide();
+    if (about_) about_->close();
+    special_->hide();
+    documentView_->hide();
+    event->accept();
+}
+
+}  // namespace tagloom::gui

@@ -1,0 +1,28 @@
+// The windows' entry point: the application object, the desktop services and the main window.
+#include <QApplication>
+#include <QScreen>
+
+#include "app/Windows.h"
+#include "app/gui/Desktop.h"
+#include "app/gui/MainWindow.h"
+
+namespace tagloom {
+
+int startWindows(MainState& state, int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("tagloom");
+    std::unique_ptr<gui::Desktop> desktop = gui::MakeQtDesktop();
+    gui::MainWindow window(state, *desktop);
+    // The command line may have analysed a source before the window opens.
+    if (state.document) window.noteAnalysed();
+    window.adjustSize();
+    if (const QScreen* screen = window.screen()) {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+    window.show();
+    return QApplication::exec();
+}
+
+}  // namespace tagloom
