@@ -178,5 +178,33 @@ TEST_F(Program, DumpPrintsWhatTheReaderUnderstood) {
     EXPECT_NE(r.out.find("list=2/1"), std::string::npos) << r.out;
 }
 
+// Every corpus document the readers open converts by the automatic HTML rules into a page
+// that parses; the others are refused with the source status and a message naming the file.
+TEST_F(Program, HtmlOverTheCorpus) {
+    int converted = 0;
+    for (const char* folder : {"doc", "docx"}) {
+        const fs::path corpus = fs::path(TAGLOOM_CORPUS) / folder;
+        if (!fs::is_directory(corpus)) continue;
+        for (const fs::directory_entry& entry : fs::directory_iterator(corpus)) {
+            const std::string target = (dir_ / "out.html").string();
+            fs::remove(target);
+            const Outcome r = run({"--html", entry.path().string(), "--target", target});
+            const std::string shown = entry.path().filename().string();
+            if (r.status == kExitSourceUnreadable) {
+                EXPECT_NE(r.err.find(entry.path().string() + ": "), std::string::npos) << shown;
+                EXPECT_FALSE(fs::exists(target)) << shown;
+                continue;
+            }
+            ASSERT_EQ(r.status, 0) << shown << "\n" << r.err;
+            pugi::xml_document html;
+            const pugi::xml_parse_result parsed = html.load_file(target.c_str());
+            EXPECT_TRUE(parsed) << shown << ": " << parsed.description() << " at " << parsed.offset;
+            EXPECT_TRUE(html.child("html").child("body")) << shown;
+            ++converted;
+        }
+    }
+    if (converted == 0) GTEST_SKIP() << "no corpus at " << TAGLOOM_CORPUS;
+}
+
 }  // namespace
 }  // namespace tagloom
