@@ -39,21 +39,29 @@ struct ParaRunEntry {
     ParaDelta delta;
 };
 
-// A PlcBteChpx or PlcBtePapx ([MS-DOC] 2.8.x): n + 1 FCs, then n PnFkp* entries, whose low 22
-// bits give the FKP's page in the WordDocument stream.
-std::vector<std::uint32_t> readBinTable(std::span<const std::uint8_t> table, std::uint32_t fc,
-                                        std::uint32_t lcb, const std::string& what,
-                                        const std::string& displayName) {
-    std::vector<std::uint32_t> pages;
-    if (lcb == 0) return pages;
+// One entry of a PlcBteChpx or PlcBtePapx ([MS-DOC] 2.8.x): the FKP's page in the WordDocument
+// stream (the low 22 bits of PnFkpChpx/PnFkpPapx) and the FCs it answers for.
+struct BinEntry {
+    std::uint32_t pn;
+    std::uint32_t fcStart, fcEnd;
+};
+
+std::vector<BinEntry> readBinTable(std::span<const std::uint8_t> table, std::uint32_t fc,
+                                   std::uint32_t lcb, const std::string& what,
+                                   const std::string& displayName) {
+    std::vector<BinEntry> entries;
+    if (lcb == 0) return entries;
     if (!fitsIn(fc, lcb, table.size()) || lcb < 4 || (lcb - 4) % 8 != 0) {
         throw SourceError(displayName, "the " + what + " bin table is damaged: it does not fit the table stream");
     }
     const std::size_t n = (lcb - 4) / 8;
-    pages.reserve(n);
+    entries.reserve(n);
     const std::size_t pnStart = fc + (n + 1) * 4;
-    for (std::size_t i = 0; i < n; ++i) pages.push_back(readU32(table, pnStart + 4 * i) & 0x3FFFFF);
-    return pages;
+    for (std::size_t i = 0; i < n; ++i) {
+        entries.push_back({readU32(table, pnStart + 4 * i) & 0x3FFFFF, readU32(table, fc + 4 * i),
+                           readU32(table, fc + 4 * (i + 1))});
+    }
+    return entries;
 }
 
 std::span<const std::uint8_t> fkpPage(std::span<const std::uint8_t> wordDocument, std::uint32_t pn,
@@ -185,10 +193,10 @@ CharProps Formatting::Impl::styleValue(std::uint16_t paragraphIstd, std::int32_t
 // crun in the last byte. Chpx: cb, grpprl.
 void Formatting::Impl::readCharacterTable(const Fib& fib, std::span<const std::uint8_t> wordDocument,
                                           std::span<const std::uint8_t> table) {
-    const auto pages = readBinTable(table, fib.fcPlcfBteChpx, fib.lcbPlcfBteChpx, "character property", displayName);
+    const auto bins = readBinTable(table, fib.fcPlcfBteChpx, fib.lcbPlcfBteChpx, "character property", displayName);
     charDeltas.push_back(CharDelta{});  // index 0: no direct formatting
     std::array<std::uint32_t, 256> deltaAt{};
-    for (const std::uint32_t pn : pages) {
+    for (const auto& [pn, binStart, binEnd] : bins) {
         const auto fkp = fkpPage(wordDocument, pn, "character property", displayName);
         const std::size_t crun = fkp[kFkpSize - 1];
         if ((crun + 1) * 4 + crun > kFkpSize - 1) {
@@ -197,8 +205,10 @@ void Formatting::Impl::readCharacterTable(const Fib& fib, std::span<const std::u
         }
         deltaAt.fill(0);
         for (std::size_t i = 0; i < crun; ++i) {
-            const std::uint32_t fcStart = readU32(fkp, 4 * i);
-            const std::uint32_t fcEnd = readU32(fkp, 4 * (i + 1));
+            // The bin table decides which page answers for an FC; fast-saved files leave
+            // runs on older pages that later pages supersede.
+            const std::uint32_t fcStart = std::max(readU32(fkp, 4 * i), binStart);
+            const std::uint32_t fcEnd = std::min(readU32(fkp, 4 * (i + 1)), binEnd);
             const std::uint8_t offset = fkp[(crun + 1) * 4 + i];
             if (fcEnd <= fcStart) continue;
             if (offset != 0 && deltaAt[offset] == 0) {
@@ -222,8 +232,8 @@ void Formatting::Impl::readCharacterTable(const Fib& fib, std::span<const std::u
 // bytes, else 2 * cb - 1. GrpPrlAndIstd: istd, grpprl.
 void Formatting::Impl::readParagraphTable(const Fib& fib, std::span<const std::uint8_t> wordDocument,
                                           std::span<const std::uint8_t> table) {
-    const auto pages = readBinTable(table, fib.fcPlcfBtePapx, fib.lcbPlcfBtePapx, "paragraph property", displayName);
-    for (const std::uint32_t pn : pages) {
+    const auto bins = readBinTable(table, fib.fcPlcfBtePapx, fib.lcbPlcfBtePapx, "paragraph property", displayName);
+    for (const auto& [pn, binStart, binEnd] : bins) {
         const auto fkp = fkpPage(wordDocument, pn, "paragraph property", displayName);
         const std::size_t cpara = fkp[kFkpSize - 1];
         if ((cpara + 1) * 4 + cpara * kBxPapSize > kFkpSize - 1) {
@@ -232,8 +242,8 @@ void Formatting::Impl::readParagraphTable(const Fib& fib, std::span<const std::u
                                                " paragraphs");
         }
         for (std::size_t i = 0; i < cpara; ++i) {
-            const std::uint32_t fcStart = readU32(fkp, 4 * i);
-            const std::uint32_t fcEnd = readU32(fkp, 4 * (i + 1));
+            const std::uint32_t fcStart = std::max(readU32(fkp, 4 * i), binStart);
+            const std::uint32_t fcEnd = std::min(readU32(fkp, 4 * (i + 1)), binEnd);
             if (fcEnd <= fcStart) continue;
             ParaRunEntry run{fcStart, fcEnd, kIstdNormal, ParaDelta{}};
             const std::size_t at = std::size_t{fkp[(cpara + 1) * 4 + i * kBxPapSize]} * 2;
