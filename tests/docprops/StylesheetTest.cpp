@@ -23,19 +23,23 @@ Formatting formattingWith(const std::vector<StyleSpec>& styles, std::uint16_t cb
 
 TEST(Stylesheet, NamesAsStoredWithBuiltinNamesAsWordShowsThem) {
     for (const std::uint16_t cbStdBase : {10, 18, 12}) {
-        std::vector<StyleSpec> styles(5);
+        std::vector<StyleSpec> styles(7);
         styles[0] = {u"Normal", 1, 0x0FFF, 0};
+        styles[5] = {u"", 1, 0, 2};  // a built-in style whose name was left out
+        styles[6] = {u"", 1, 0};     // a user style without a name
         styles[1] = {u"heading 1,h1", 1, 0, 1};       // built-in, stored lower case, with an alias
         styles[2] = {u"\u00DCberschrift 1", 1, 0, 1};  // a German installation's name
         styles[3].empty = true;
         styles[4] = {u"\u0417\u0430\u0433\u043E\u043B\u043E\u0432\u043E\u043A", 1, 0};  // user style
         const Formatting f = formattingWith(styles, cbStdBase);
         SCOPED_TRACE(cbStdBase);
-        EXPECT_EQ(f.styleCount(), 5u);
+        EXPECT_EQ(f.styleCount(), 7u);
         EXPECT_EQ(f.styleName(0), "Normal");
         EXPECT_EQ(f.styleName(1), "Heading 1,h1");
         EXPECT_EQ(f.styleName(2), "\u00DCberschrift 1");
         EXPECT_EQ(f.styleName(4), "\u0417\u0430\u0433\u043E\u043B\u043E\u0432\u043E\u043A");
+        EXPECT_EQ(f.styleName(5), "Heading 2");
+        EXPECT_EQ(f.styleName(6), "Style 6");
         // An empty slot or an istd beyond the stylesheet reads as Normal, as Word shows it.
         EXPECT_EQ(f.styleName(3), "Normal");
         EXPECT_EQ(f.styleName(4000), "Normal");

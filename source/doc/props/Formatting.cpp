@@ -89,9 +89,24 @@ std::size_t findRun(const std::vector<Entry>& runs, std::uint32_t fc) {
     return fc < it->fcEnd ? static_cast<std::size_t>(it - runs.begin()) : runs.size();
 }
 
-// Shown for an istd the stylesheet does not define: Word shows such paragraphs as Normal.
-const char* builtinFallbackName(std::uint16_t sti) {
-    return sti == 65 ? "Default Paragraph Font" : "Normal";
+// The internal name of a built-in style by its sti ([MS-DOC] 2.9.260 StdfBase.sti), for
+// stylesheets that leave the names of built-in styles out; an empty string for other stis.
+std::string builtinStyleName(std::uint16_t sti) {
+    static const char* const kNames[] = {
+        "Normal", "heading 1", "heading 2", "heading 3", "heading 4", "heading 5", "heading 6",
+        "heading 7", "heading 8", "heading 9", "index 1", "index 2", "index 3", "index 4", "index 5",
+        "index 6", "index 7", "index 8", "index 9", "toc 1", "toc 2", "toc 3", "toc 4", "toc 5",
+        "toc 6", "toc 7", "toc 8", "toc 9", "Normal Indent", "footnote text", "annotation text",
+        "header", "footer", "index heading", "caption", "table of figures", "envelope address",
+        "envelope return", "footnote reference", "annotation reference", "line number",
+        "page number", "endnote reference", "endnote text", "table of authorities", "macro",
+        "toa heading", "List", "List Bullet", "List Number", "List 2", "List 3", "List 4", "List 5",
+        "List Bullet 2", "List Bullet 3", "List Bullet 4", "List Bullet 5", "List Number 2",
+        "List Number 3", "List Number 4", "List Number 5", "Title", "Closing", "Signature",
+        "Default Paragraph Font", "Body Text", "Body Text Indent", "List Continue",
+        "List Continue 2", "List Continue 3", "List Continue 4", "List Continue 5",
+        "Message Header", "Subtitle"};
+    return sti < std::size(kNames) ? kNames[sti] : "";
 }
 
 }  // namespace
@@ -170,12 +185,13 @@ void Formatting::Impl::resolveStyles() {
         // Built-in styles are stored under internal names ("heading 1"); Word shows them
         // capitalised. Aliases follow the name after a comma ("heading 1,h1") and stay as stored.
         std::string name = style.name;
-        if (style.sti != kStiUser) {
+        if (style.sti != kStiUser && !name.empty()) {
             const std::size_t comma = name.find(',');
             const std::string shown = displayStyleName(std::string_view(name).substr(0, comma));
             name = comma == std::string::npos ? shown : shown + name.substr(comma);
         }
-        if (name.empty()) name = style.sti != kStiUser ? builtinFallbackName(style.sti) : "Style " + std::to_string(istd);
+        if (name.empty()) name = displayStyleName(builtinStyleName(style.sti));
+        if (name.empty()) name = "Style " + std::to_string(istd);
         names[istd] = std::move(name);
     }
 }
