@@ -125,8 +125,6 @@ StyleSheet::StyleSheet(pugi::xml_node stylesRoot, pugi::xml_node numberingRoot) 
                 if (cn == "numFmt") {
                     level.bullet = std::string_view(c.attribute(names.val.c_str()).value()) ==
                                    "bullet";
-                } else if (cn == "lvlPicBulletId") {
-                    level.pictureBullet = true;
                 } else if (cn == "pStyle") {
                     level.pStyle = c.attribute(names.val.c_str()).value();
                 }
@@ -138,11 +136,7 @@ StyleSheet::StyleSheet(pugi::xml_node stylesRoot, pugi::xml_node numberingRoot) 
                 AbstractNum abstract;
                 for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
                     const std::string_view cn = names.local(c);
-                    if (cn == "multiLevelType") {
-                        abstract.multiLevel =
-                            std::string_view(c.attribute(names.val.c_str()).value()) ==
-                            "multilevel";
-                    } else if (cn == "numStyleLink") {
+                    if (cn == "numStyleLink") {
                         abstract.numStyleLink = c.attribute(names.val.c_str()).value();
                     } else if (cn == "lvl") {
                         const int ilvl = parseInt(c.attribute(names.ilvl.c_str()).value(), -1);
@@ -317,10 +311,10 @@ ListInfo StyleSheet::listInfo(int paragraphStyle, const NumberingRef& direct) co
     for (const auto& [overridden, replacement] : found->second.overrides) {
         if (overridden == ilvl) level = replacement;
     }
-    // Word's list types (wdListType): 2 bullets, 6 picture bullets, 4 outline numbering,
-    // 3 simple numbering.
+    // Word's list types (wdListType) as the ".doc" reader gives them: 2 bullets (picture
+    // bullets too), 3 any numbering.
     ListInfo info;
-    info.type = level.pictureBullet ? 6 : level.bullet ? 2 : abstract->multiLevel ? 4 : 3;
+    info.type = level.bullet ? 2 : 3;
     info.level = ilvl + 1;
     return info;
 }

@@ -71,12 +71,10 @@ private:
         NumberingRef chainNumbering;
     };
     struct Level {
-        bool bullet = false;
-        bool pictureBullet = false;
+        bool bullet = false;  // numFmt bullet; a picture bullet (lvlPicBulletId) is one too
         std::string pStyle;
     };
     struct AbstractNum {
-        bool multiLevel = false;
         std::string numStyleLink;
         std::vector<Level> levels = std::vector<Level>(9);
     };

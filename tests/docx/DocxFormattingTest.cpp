@@ -153,15 +153,15 @@ TEST(DocxFormatting, Lists) {
         {"", "", "", 0, 0},
         {"", "1", "0", 3, 1},
         {"", "1", "1", 2, 2},        // a bullet level
-        {"", "1", "2", 6, 3},        // a picture bullet
+        {"", "1", "2", 2, 3},        // a picture bullet
         {"", "1", "", 3, 1},         // ilvl defaults to 0
         {"", "1", "12", 3, 9},       // out of range: the deepest level
         {"", "3", "0", 2, 1},        // a level override
         {"", "7", "0", 0, 0},        // no such list
         {"", "0", "0", 0, 0},
-        {"Heading1", "", "", 4, 2},  // through the style, level from w:lvl/w:pStyle
+        {"Heading1", "", "", 3, 2},  // through the style, level from w:lvl/w:pStyle
         {"Heading1", "0", "", 0, 0}, // numId 0 takes the paragraph out of the style's list
-        {"Sub", "", "", 4, 2},       // inherited through basedOn; the level belongs to Heading1
+        {"Sub", "", "", 3, 2},       // inherited through basedOn; the level belongs to Heading1
         {"NotBold", "", "", 0, 0},   // the derived style removes the list
         {"ListPara", "", "", 2, 2},
         {"ListPara", "", "0", 3, 1},
