@@ -119,7 +119,7 @@ struct ParaRunSpec {
     std::uint32_t fcStart, fcEnd;
     std::uint16_t istd = 0;
     Bytes grpprl;
-    bool noPapx = false;  // bOffset 0
+    bool noPapx = false;    // bOffset 0
     bool longForm = false;  // write cb 0 and cb' (the form Word uses for even sizes)
 };
 // A PapxFkp: rgfc, BxPap entries, PapxInFkp packed from the end of the page.
@@ -184,7 +184,7 @@ inline void appendLists(Bytes& table, Fib& fib, const std::vector<ListSpec>& lis
     putU16(table, static_cast<std::uint16_t>(lists.size()));
     for (const ListSpec& l : lists) {
         putU32(table, static_cast<std::uint32_t>(l.lsid));
-        putU32(table, 0);                                // tplc
+        putU32(table, 0);                                   // tplc
         for (int i = 0; i < 9; ++i) putU16(table, 0x0FFF);  // rgistdPara
         table.push_back(l.simple ? 1 : 0);
         table.push_back(0);
@@ -210,7 +210,7 @@ inline void appendLists(Bytes& table, Fib& fib, const std::vector<ListSpec>& lis
     for (const LfoSpec& f : lfos) {
         putU32(table, 0xFFFFFFFF);  // cp
         for (const auto& [level, nfc] : f.nfcOverrides) {
-            putU32(table, 1);                        // iStartAt
+            putU32(table, 1);                      // iStartAt
             putU32(table, (level & 0x0F) | 0x20);  // iLvl, fFormatting
             const Bytes lvl = buildLvl(nfc);
             table.insert(table.end(), lvl.begin(), lvl.end());
@@ -243,10 +243,13 @@ struct DocStreams {
         }
         const Bytes& last = pages.back();
         const std::size_t n = last[511];
-        putU32(plc, last[4 * n] | (last[4 * n + 1] << 8) | (last[4 * n + 2] << 16) | (last[4 * n + 3] << 24));
+        putU32(plc, last[4 * n] | (last[4 * n + 1] << 8) | (last[4 * n + 2] << 16) |
+                        (last[4 * n + 3] << 24));
         for (std::uint32_t pn : pns) putU32(plc, pn);
-        (paragraphs ? fib.fcPlcfBtePapx : fib.fcPlcfBteChpx) = static_cast<std::uint32_t>(table.size());
-        (paragraphs ? fib.lcbPlcfBtePapx : fib.lcbPlcfBteChpx) = static_cast<std::uint32_t>(plc.size());
+        (paragraphs ? fib.fcPlcfBtePapx : fib.fcPlcfBteChpx) =
+            static_cast<std::uint32_t>(table.size());
+        (paragraphs ? fib.lcbPlcfBtePapx : fib.lcbPlcfBteChpx) =
+            static_cast<std::uint32_t>(plc.size());
         table.insert(table.end(), plc.begin(), plc.end());
     }
 };

@@ -18,7 +18,7 @@ namespace tagloom::doc::testing {
 struct DocFile {
     Bytes wordDocument, table;
     Fib fib;
-    std::u16string text;           // the main text, pieces joined
+    std::u16string text;            // the main text, pieces joined
     std::vector<std::uint32_t> fc;  // the WordDocument offset of each character of text
 
     // Index of the first character after the text of needle in text; std::nullopt when absent.
@@ -31,9 +31,12 @@ struct DocFile {
 
 namespace detail {
 inline std::uint32_t u32(const Bytes& b, std::size_t pos) {
-    return b.at(pos) | (b.at(pos + 1) << 8) | (b.at(pos + 2) << 16) | (std::uint32_t{b.at(pos + 3)} << 24);
+    return b.at(pos) | (b.at(pos + 1) << 8) | (b.at(pos + 2) << 16) |
+           (std::uint32_t{b.at(pos + 3)} << 24);
 }
-inline std::uint16_t u16(const Bytes& b, std::size_t pos) { return b.at(pos) | (b.at(pos + 1) << 8); }
+inline std::uint16_t u16(const Bytes& b, std::size_t pos) {
+    return b.at(pos) | (b.at(pos + 1) << 8);
+}
 }  // namespace detail
 
 // Reads path's streams and main text; returns std::nullopt when the file is missing or not a
@@ -52,11 +55,13 @@ inline std::optional<DocFile> readDocFile(const std::string& path) {
     std::vector<std::uint32_t> fat;
     for (std::uint32_t i = 0; i < std::min<std::uint32_t>(u32(file, 0x2C), 109); ++i) {
         const std::uint32_t s = u32(file, 0x4C + 4 * i);
-        for (std::size_t k = 0; k < sectorSize / 4; ++k) fat.push_back(u32(file, sector(s) + 4 * k));
+        for (std::size_t k = 0; k < sectorSize / 4; ++k)
+            fat.push_back(u32(file, sector(s) + 4 * k));
     }
     const auto chain = [&](std::uint32_t start, const std::vector<std::uint32_t>& table) {
         std::vector<std::uint32_t> out;
-        for (std::uint32_t s = start; s < table.size() && out.size() <= table.size(); s = table[s]) out.push_back(s);
+        for (std::uint32_t s = start; s < table.size() && out.size() <= table.size(); s = table[s])
+            out.push_back(s);
         return out;
     };
     const auto readChain = [&](std::uint32_t start, std::uint64_t size) {
@@ -72,14 +77,16 @@ inline std::optional<DocFile> readDocFile(const std::string& path) {
     const Bytes directory = readChain(u32(file, 0x30), UINT64_MAX);
     const Bytes miniFatBytes = readChain(u32(file, 0x3C), UINT64_MAX);
     std::vector<std::uint32_t> miniFat;
-    for (std::size_t k = 0; k + 4 <= miniFatBytes.size(); k += 4) miniFat.push_back(u32(miniFatBytes, k));
+    for (std::size_t k = 0; k + 4 <= miniFatBytes.size(); k += 4)
+        miniFat.push_back(u32(miniFatBytes, k));
     const Bytes miniStream = readChain(u32(directory, 0x74), u32(directory, 0x78));
     const auto stream = [&](const std::u16string& name) -> std::optional<Bytes> {
         for (std::size_t e = 0; e + 128 <= directory.size(); e += 128) {
             const std::size_t len = u16(directory, e + 0x40);
             if (len != 2 * (name.size() + 1) || directory[e + 0x42] != 2) continue;
             bool same = true;
-            for (std::size_t i = 0; i < name.size(); ++i) same = same && u16(directory, e + 2 * i) == name[i];
+            for (std::size_t i = 0; i < name.size(); ++i)
+                same = same && u16(directory, e + 2 * i) == name[i];
             if (!same) continue;
             const std::uint32_t start = u32(directory, e + 0x74), size = u32(directory, e + 0x78);
             if (size >= miniCutoff) return readChain(start, size);
@@ -125,11 +132,13 @@ inline std::optional<DocFile> readDocFile(const std::string& path) {
     const std::uint32_t lcb = u32(doc.table, pos + 1);
     const std::size_t plc = pos + 5, n = (lcb - 4) / 12;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t cpStart = u32(doc.table, plc + 4 * i), cpEnd = u32(doc.table, plc + 4 * (i + 1));
+        const std::uint32_t cpStart = u32(doc.table, plc + 4 * i),
+                            cpEnd = u32(doc.table, plc + 4 * (i + 1));
         const std::uint32_t fcRaw = u32(doc.table, plc + 4 * (n + 1) + 8 * i + 2);
         const bool compressed = (fcRaw & 0x40000000u) != 0;
         const std::uint32_t fc = compressed ? (fcRaw & 0x3FFFFFFFu) / 2 : fcRaw;
-        for (std::uint32_t cp = cpStart; cp < cpEnd && cp < static_cast<std::uint32_t>(fib.ccpText); ++cp) {
+        for (std::uint32_t cp = cpStart; cp < cpEnd && cp < static_cast<std::uint32_t>(fib.ccpText);
+             ++cp) {
             const std::uint32_t at = fc + (cp - cpStart) * (compressed ? 1 : 2);
             doc.fc.push_back(at);
             doc.text.push_back(compressed ? wd.at(at) : u16(wd, at));

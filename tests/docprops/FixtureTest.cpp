@@ -28,7 +28,8 @@ struct Fixture {
         const ParagraphProps paragraph = paragraphOf(needle);
         const std::uint32_t width = file.fc.at(at + 1) - file.fc.at(at);
         std::vector<CharRun> runs;
-        formatting.charRuns(file.fc.at(at), file.fc.at(at + needle.size() - 1) + width, paragraph.istd, runs);
+        formatting.charRuns(file.fc.at(at), file.fc.at(at + needle.size() - 1) + width,
+                            paragraph.istd, runs);
         return runs;
     }
 };
@@ -59,9 +60,9 @@ TEST(DocFixtures, FormatsDirectAndThroughStyles) {
         {u"thick", {false, false, false, UnderlineThick}},
         {u"wavy", {false, false, false, UnderlineOther}},
         {u"bold by style", {true, false, false, UnderlineNone}},  // paragraph style
-        {u"not bold", {}},                                       // direct 0 over the style
-        {u"strong", {true, false, false, UnderlineNone}},        // character style
-        {u"strong italic", {true, true, false, UnderlineNone}},  // character style and direct
+        {u"not bold", {}},                                        // direct 0 over the style
+        {u"strong", {true, false, false, UnderlineNone}},         // character style
+        {u"strong italic", {true, true, false, UnderlineNone}},   // character style and direct
         {u"caps by style", {false, false, true, UnderlineSingle}},
         {u"no caps", {false, false, false, UnderlineSingle}},
         {u"no underline", {false, false, true, UnderlineNone}},

@@ -17,7 +17,8 @@ std::vector<StyleSpec> sampleStyles() {
     std::vector<StyleSpec> styles(13);
     for (auto& s : styles) s.empty = true;
     styles[0] = {u"Normal", 1, 0x0FFF, 0};
-    styles[kHeading] = {u"heading 1", 1, 0, 1, cat({prl(0x460B, {1, 0}), prl(0x260A, {0})}), prl(0x0835, {0x81})};
+    styles[kHeading] = {u"heading 1",       1, 0, 1, cat({prl(0x460B, {1, 0}), prl(0x260A, {0})}),
+                        prl(0x0835, {0x81})};
     styles[2] = {u"Quote", 1, 0, 0x0FFE, {}, prl(0x0836, {1})};
     styles[10] = {u"Default Paragraph Font", 2, 0x0FFF, 65};
     styles[kStrong] = {u"Strong", 2, 10, 87, {}, prl(0x0835, {1})};
@@ -31,30 +32,34 @@ DocStreams sampleDocument() {
     std::array<std::uint8_t, 9> numbered{}, bullets{}, mixed{};
     bullets.fill(23);
     mixed[0] = 23;
-    appendLists(doc.table, doc.fib, {{100, false, numbered}, {200, true, bullets}, {300, false, mixed}},
+    appendLists(doc.table, doc.fib,
+                {{100, false, numbered}, {200, true, bullets}, {300, false, mixed}},
                 {{100, {}}, {200, {}}, {999, {}}, {100, {{1, 23}}}});
-    doc.setBinTable(false, {buildChpxFkp({{1000, 1010, {}},
-                                          {1010, 1020, prl(0x0835, {1})},
-                                          {1020, 1030, prl(0x0835, {0x81})},
-                                          {1030, 1040, prl(0x4A30, {kStrong, 0})},
-                                          {1040, 1050, cat({prl(0x4A30, {kStrong, 0}), prl(0x0835, {0x81})})},
-                                          {1050, 1060, cat({prl(0x2A3E, {3}), prl(0x083A, {1})})},
-                                          {1060, 1070, prl(0x0855, {1})}}),
-                            // a page that leaves a gap in front of it
-                            buildChpxFkp({{1080, 1090, prl(0x4A30, {kEmphasis, 0})},
-                                          {1090, 1100, prl(0x0835, {1})}})});
-    doc.setBinTable(true, {buildPapxFkp({{1000, 1030, 0},
-                                         {1030, 1050, kHeading},
-                                         {1050, 1060, kHeading, prl(0x460B, {0, 0})},
-                                         {1060, 1070, 0, cat({prl(0x460B, {2, 0}), prl(0x260A, {5})})},
-                                         {1070, 1080, 0, prl(0x460B, {3, 0})},
-                                         {1080, 1090, 0, prl(0x460B, {9, 0})},
-                                         {1090, 1100, 0, cat({prl(0x460B, {4, 0}), prl(0x260A, {1})})},
-                                         {1100, 1110, 2, cat({prl(0x460B, {1, 0}), prl(0x260A, {1})})}}),
-                           buildPapxFkp({{1110, 1120, 0, cat({prl(0x2416, {1}), prl(0x2417, {1})})},
-                                         {1120, 1130, 0, cat({prl(0x2416, {1}), prl(0x6649, {2, 0, 0, 0})}), false, true},
-                                         {1130, 1140, 0, {}, true},
-                                         {1140, 1150, 2, prl(0x2416, {0}), false, true}})});
+    doc.setBinTable(
+        false, {buildChpxFkp({{1000, 1010, {}},
+                              {1010, 1020, prl(0x0835, {1})},
+                              {1020, 1030, prl(0x0835, {0x81})},
+                              {1030, 1040, prl(0x4A30, {kStrong, 0})},
+                              {1040, 1050, cat({prl(0x4A30, {kStrong, 0}), prl(0x0835, {0x81})})},
+                              {1050, 1060, cat({prl(0x2A3E, {3}), prl(0x083A, {1})})},
+                              {1060, 1070, prl(0x0855, {1})}}),
+                // a page that leaves a gap in front of it
+                buildChpxFkp(
+                    {{1080, 1090, prl(0x4A30, {kEmphasis, 0})}, {1090, 1100, prl(0x0835, {1})}})});
+    doc.setBinTable(
+        true, {buildPapxFkp({{1000, 1030, 0},
+                             {1030, 1050, kHeading},
+                             {1050, 1060, kHeading, prl(0x460B, {0, 0})},
+                             {1060, 1070, 0, cat({prl(0x460B, {2, 0}), prl(0x260A, {5})})},
+                             {1070, 1080, 0, prl(0x460B, {3, 0})},
+                             {1080, 1090, 0, prl(0x460B, {9, 0})},
+                             {1090, 1100, 0, cat({prl(0x460B, {4, 0}), prl(0x260A, {1})})},
+                             {1100, 1110, 2, cat({prl(0x460B, {1, 0}), prl(0x260A, {1})})}}),
+               buildPapxFkp({{1110, 1120, 0, cat({prl(0x2416, {1}), prl(0x2417, {1})})},
+                             {1120, 1130, 0, cat({prl(0x2416, {1}), prl(0x6649, {2, 0, 0, 0})}),
+                              false, true},
+                             {1130, 1140, 0, {}, true},
+                             {1140, 1150, 2, prl(0x2416, {0}), false, true}})});
     return doc;
 }
 
@@ -129,18 +134,15 @@ TEST(FormattingParagraphAt, StyleListsAndTables) {
         int depth;
     };
     const Case cases[] = {
-        {1029, 0, 0, 0, false, false, 0},
-        {1000, 0, 0, 0, false, false, 0},
+        {1029, 0, 0, 0, false, false, 0},        {1000, 0, 0, 0, false, false, 0},
         {1049, kHeading, 3, 1, false, false, 0},  // in list 1 through its style
         {1055, kHeading, 0, 0, false, false, 0},  // ilfo 0 takes it out of the style's list
         {1069, 0, 2, 1, false, false, 0},         // simple bullet list: ilvl 5 clamped to level 1
         {1079, 0, 0, 0, false, false, 0},         // the LFO's lsid names no list
         {1089, 0, 0, 0, false, false, 0},         // ilfo beyond the LFOs
-        {1099, 0, 2, 2, false, false, 0},         // the LFO turns level 2 of a numbered list into bullets
-        {1109, 2, 3, 2, false, false, 0},
-        {1119, 0, 0, 0, true, true, 1},
-        {1129, 0, 0, 0, true, false, 2},
-        {1139, 0, 0, 0, false, false, 0},  // no PAPX
+        {1099, 0, 2, 2, false, false, 0},  // the LFO turns level 2 of a numbered list into bullets
+        {1109, 2, 3, 2, false, false, 0},        {1119, 0, 0, 0, true, true, 1},
+        {1129, 0, 0, 0, true, false, 2},         {1139, 0, 0, 0, false, false, 0},  // no PAPX
         {1149, 2, 0, 0, false, false, 0},  // the cb 0, cb' form
         {1150, 0, 0, 0, false, false, 0},  // beyond every FKP
         {10, 0, 0, 0, false, false, 0},
@@ -176,12 +178,16 @@ TEST(FormattingApplyPrm, Prm0AndPrm1) {
         CharFormat format;
     };
     const Case cases[] = {
-        {static_cast<std::uint16_t>((0x55 << 1) | (1 << 8)), {true, false, false, 0}},  // isprm sprmCFBold, 1
-        {static_cast<std::uint16_t>((0x5A << 1) | (1 << 8)), {false, false, true, 0}},  // sprmCFSmallCaps
-        {static_cast<std::uint16_t>((0x5E << 1) | (1 << 8)), {false, false, false, 1}},  // sprmCKul single
-        {static_cast<std::uint16_t>((0x0C << 1) | (1 << 8)), {}},  // sprmPIlvl: not a character property
+        {static_cast<std::uint16_t>((0x55 << 1) | (1 << 8)),
+         {true, false, false, 0}},  // isprm sprmCFBold, 1
+        {static_cast<std::uint16_t>((0x5A << 1) | (1 << 8)),
+         {false, false, true, 0}},  // sprmCFSmallCaps
+        {static_cast<std::uint16_t>((0x5E << 1) | (1 << 8)),
+         {false, false, false, 1}},  // sprmCKul single
+        {static_cast<std::uint16_t>((0x0C << 1) | (1 << 8)),
+         {}},  // sprmPIlvl: not a character property
         {0, {}},
-        {(0 << 1) | 1, {false, true, false, 0}},  // Prc 0
+        {(0 << 1) | 1, {false, true, false, 0}},   // Prc 0
         {(1 << 1) | 1, {false, false, false, 3}},  // Prc 1
         {(7 << 1) | 1, {}},                        // no such Prc
     };
@@ -203,15 +209,18 @@ TEST(Formatting, DamagedPropertyTablesGiveSourceErrors) {
     };
     DocStreams pageBeyond = sampleDocument();
     pageBeyond.wordDocument.resize(512 * 2);  // the second CHPX page and the PAPX pages are gone
-    EXPECT_EQ(reasonFor(pageBeyond),
-              "the character property table is damaged: page 2 lies beyond the WordDocument stream");
+    EXPECT_EQ(
+        reasonFor(pageBeyond),
+        "the character property table is damaged: page 2 lies beyond the WordDocument stream");
 
     DocStreams tooManyRuns = sampleDocument();
     tooManyRuns.wordDocument[512 + 511] = 200;
-    EXPECT_EQ(reasonFor(tooManyRuns), "the character property table is damaged: page 1 claims 200 runs");
+    EXPECT_EQ(reasonFor(tooManyRuns),
+              "the character property table is damaged: page 1 claims 200 runs");
 
     DocStreams papxBeyond = sampleDocument();
-    // First PAPX page (page 3): point paragraph 0's BxPap at the page's last word, cb 0 then cb' 255.
+    // First PAPX page (page 3): point paragraph 0's BxPap at the page's last word, cb 0 then cb'
+    // 255.
     papxBeyond.wordDocument[3 * 512 + 9 * 4] = 254;
     papxBeyond.wordDocument[3 * 512 + 508] = 0;
     papxBeyond.wordDocument[3 * 512 + 509] = 255;

@@ -33,7 +33,8 @@ void readEverything(const DocFile& file, const Formatting& f) {
         const ParagraphProps p = f.paragraphAt(file.fc[i]);
         EXPECT_FALSE(f.styleName(p.istd).empty());
         EXPECT_GE(p.list.type, 0);
-        for (std::size_t k = start; k <= i; ++k) f.charRuns(file.fc[k], file.fc[k] + 1, p.istd, runs);
+        for (std::size_t k = start; k <= i; ++k)
+            f.charRuns(file.fc[k], file.fc[k] + 1, p.istd, runs);
         start = i + 1;
     }
 }
@@ -47,7 +48,8 @@ TEST(DocCorpus, EveryWord97FileReadsOrFailsCleanly) {
         if (!file || file->fib.nFib < 0x00C0) continue;
         SCOPED_TRACE(entry.path().filename().string());
         try {
-            const Formatting f(file->fib, file->wordDocument, file->table, entry.path().filename().string());
+            const Formatting f(file->fib, file->wordDocument, file->table,
+                               entry.path().filename().string());
             readEverything(*file, f);
             ++read;
         } catch (const SourceError& e) {
@@ -115,7 +117,8 @@ TEST(DocDamage, RandomlyDamagedStructuresReadOrFailCleanly) {
         for (int hit = 0; hit < 1 + round % 4; ++hit) {
             const Area& area = areas[random() % areas.size()];
             auto& bytes = area.table ? file.table : file.wordDocument;
-            const std::size_t end = std::min<std::size_t>(bytes.size(), std::size_t{area.fc} + area.lcb);
+            const std::size_t end =
+                std::min<std::size_t>(bytes.size(), std::size_t{area.fc} + area.lcb);
             if (end <= area.fc) continue;
             const std::size_t at = area.fc + random() % (end - area.fc);
             bytes[at] = (round % 3 == 0) ? 0xFF : static_cast<std::uint8_t>(random());

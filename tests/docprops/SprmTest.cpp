@@ -50,7 +50,8 @@ TEST(ForEachPrl, SkipsUnknownSprmsBySizeAndStopsAtATruncatedTail) {
     forEachPrl(grpprl, [&](const Prl& p) { seen.push_back(p.sprm); });
     EXPECT_EQ(seen, (std::vector<std::uint16_t>{0x0835, 0xC63E, 0xE0FF, 0x2A3E}));
 
-    const Bytes cut = cat({prl(0x0835, {1}), Bytes{0x30, 0x4A, 1}});  // sprmCIstd with one of two bytes
+    const Bytes cut =
+        cat({prl(0x0835, {1}), Bytes{0x30, 0x4A, 1}});  // sprmCIstd with one of two bytes
     seen.clear();
     forEachPrl(cut, [&](const Prl& p) { seen.push_back(p.sprm); });
     EXPECT_EQ(seen, (std::vector<std::uint16_t>{0x0835}));
@@ -75,9 +76,12 @@ TEST(CharDelta, TogglesAreRelativeToTheStyleBeneath) {
         {"0x80 keeps a plain style", false, prl(0x0835, {0x80}), false},
         {"0x81 inverts a bold style", true, prl(0x0835, {0x81}), false},
         {"0x81 inverts a plain style", false, prl(0x0835, {0x81}), true},
-        {"0x81 after 1 still refers to the style", false, cat({prl(0x0835, {1}), prl(0x0835, {0x81})}), true},
-        {"0x80 after 0 restores the style", true, cat({prl(0x0835, {0}), prl(0x0835, {0x80})}), true},
-        {"sprmCPlain drops what came before", false, cat({prl(0x0835, {1}), prl(0x2A33, {0})}), false},
+        {"0x81 after 1 still refers to the style", false,
+         cat({prl(0x0835, {1}), prl(0x0835, {0x81})}), true},
+        {"0x80 after 0 restores the style", true, cat({prl(0x0835, {0}), prl(0x0835, {0x80})}),
+         true},
+        {"sprmCPlain drops what came before", false, cat({prl(0x0835, {1}), prl(0x2A33, {0})}),
+         false},
     };
     for (const Case& c : cases) {
         CharProps style;
@@ -95,10 +99,10 @@ TEST(CharDelta, TogglesAreRelativeToTheStyleBeneath) {
 }
 
 TEST(CharDelta, ReadsTheReportedCharacterSprms) {
-    const Bytes grpprl = cat({prl(0x083A, {1}),  // sprmCFSmallCaps
-                              prl(0x083C, {1}),  // sprmCFVanish
-                              prl(0x0855, {1}),  // sprmCFSpec
-                              prl(0x080A, {1}),  // sprmCFOle2
+    const Bytes grpprl = cat({prl(0x083A, {1}),           // sprmCFSmallCaps
+                              prl(0x083C, {1}),           // sprmCFVanish
+                              prl(0x0855, {1}),           // sprmCFSpec
+                              prl(0x080A, {1}),           // sprmCFOle2
                               prl(0x4A30, {0x2C, 0x01}),  // sprmCIstd 300
                               prl(0x2A3E, {3})});         // sprmCKul double
     const CharDelta delta = CharDelta::fromGrpprl(grpprl);
@@ -113,19 +117,20 @@ TEST(CharDelta, ReadsTheReportedCharacterSprms) {
 
 TEST(UnderlineFromKul, MapsToWordsUnderlineNumbers) {
     const std::pair<std::uint8_t, std::uint8_t> cases[] = {
-        {0, UnderlineNone},   {1, UnderlineSingle}, {2, UnderlineWords},  {3, UnderlineDouble},
-        {4, UnderlineDotted}, {6, UnderlineThick},  {7, UnderlineOther},  {11, UnderlineOther},
+        {0, UnderlineNone},   {1, UnderlineSingle}, {2, UnderlineWords}, {3, UnderlineDouble},
+        {4, UnderlineDotted}, {6, UnderlineThick},  {7, UnderlineOther}, {11, UnderlineOther},
         {43, UnderlineOther}, {5, UnderlineOther}};
     for (const auto& [kul, wd] : cases) EXPECT_EQ(underlineFromKul(kul), wd) << int(kul);
 }
 
 TEST(ParaDelta, TableDepthAndListSprms) {
-    const ParaDelta delta = ParaDelta::fromGrpprl(cat({prl(0x2416, {1}),              // sprmPFInTable
-                                                       prl(0x6649, {2, 0, 0, 0}),     // sprmPItap 2
-                                                       prl(0x664A, {0xFF, 0xFF, 0xFF, 0xFF}),  // sprmPDtap -1
-                                                       prl(0x244C, {1}),              // sprmPFInnerTtp
-                                                       prl(0x460B, {3, 0}),           // sprmPIlfo 3
-                                                       prl(0x260A, {2})}));           // sprmPIlvl 2
+    const ParaDelta delta =
+        ParaDelta::fromGrpprl(cat({prl(0x2416, {1}),                       // sprmPFInTable
+                                   prl(0x6649, {2, 0, 0, 0}),              // sprmPItap 2
+                                   prl(0x664A, {0xFF, 0xFF, 0xFF, 0xFF}),  // sprmPDtap -1
+                                   prl(0x244C, {1}),                       // sprmPFInnerTtp
+                                   prl(0x460B, {3, 0}),                    // sprmPIlfo 3
+                                   prl(0x260A, {2})}));                    // sprmPIlvl 2
     EXPECT_EQ(delta.inTable, 1);
     EXPECT_EQ(delta.itap, 2);
     EXPECT_EQ(delta.dtap, -1);

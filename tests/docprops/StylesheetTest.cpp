@@ -25,12 +25,13 @@ TEST(Stylesheet, NamesAsStoredWithBuiltinNamesAsWordShowsThem) {
     for (const std::uint16_t cbStdBase : {10, 18, 12}) {
         std::vector<StyleSpec> styles(7);
         styles[0] = {u"Normal", 1, 0x0FFF, 0};
-        styles[5] = {u"", 1, 0, 2};  // a built-in style whose name was left out
-        styles[6] = {u"", 1, 0};     // a user style without a name
-        styles[1] = {u"heading 1,h1", 1, 0, 1};       // built-in, stored lower case, with an alias
+        styles[5] = {u"", 1, 0, 2};                    // a built-in style whose name was left out
+        styles[6] = {u"", 1, 0};                       // a user style without a name
+        styles[1] = {u"heading 1,h1", 1, 0, 1};        // built-in, stored lower case, with an alias
         styles[2] = {u"\u00DCberschrift 1", 1, 0, 1};  // a German installation's name
         styles[3].empty = true;
-        styles[4] = {u"\u0417\u0430\u0433\u043E\u043B\u043E\u0432\u043E\u043A", 1, 0};  // user style
+        styles[4] = {u"\u0417\u0430\u0433\u043E\u043B\u043E\u0432\u043E\u043A", 1,
+                     0};  // user style
         const Formatting f = formattingWith(styles, cbStdBase);
         SCOPED_TRACE(cbStdBase);
         EXPECT_EQ(f.styleCount(), 7u);
@@ -50,10 +51,12 @@ TEST(Stylesheet, ReadsUpxsByKind) {
     std::vector<StyleSpec> specs(3);
     specs[0] = {u"Normal", 1, 0x0FFF, 0, prl(0x460B, {2, 0}), prl(0x0835, {1})};
     specs[1] = {u"Char", 2, 0x0FFF, 0x0FFE, {}, prl(0x0836, {0x81})};
-    specs[2] = {u"Odd sizes", 1, 0, 0x0FFE, prl(0x260A, {1}), prl(0x2A3E, {3})};  // odd UPX sizes: padding
+    specs[2] = {u"Odd sizes",    1, 0, 0x0FFE, prl(0x260A, {1}),
+                prl(0x2A3E, {3})};  // odd UPX sizes: padding
     DocStreams doc;
     doc.setStylesheet(buildStsh(specs));
-    const std::vector<Style> styles = readStylesheet(doc.table, doc.fib.fcStshf, doc.fib.lcbStshf, "x");
+    const std::vector<Style> styles =
+        readStylesheet(doc.table, doc.fib.fcStshf, doc.fib.lcbStshf, "x");
     ASSERT_EQ(styles.size(), 3u);
     EXPECT_EQ(styles[0].paragraph.ilfo, 2);
     EXPECT_EQ(styles[0].character.bold, Toggle::On);
@@ -103,10 +106,10 @@ TEST(Stylesheet, DamagedStylesheetsGiveSourceErrorsNamingTheStyle) {
 // Style chains that loop or name undefined styles end there instead of hanging.
 TEST(Stylesheet, BaseChainsWithLoopsEnd) {
     std::vector<StyleSpec> specs(5);
-    specs[0] = {u"Normal", 1, 0x0FFF, 0, {}, prl(0x0836, {1})};   // italic
-    specs[1] = {u"A", 1, 2, 0x0FFE, {}, prl(0x0835, {0x81})};     // A on B: inverts bold
-    specs[2] = {u"B", 1, 1, 0x0FFE, {}, prl(0x083A, {1})};        // B on A: small caps
-    specs[3] = {u"Self", 1, 3, 0x0FFE, {}, prl(0x0835, {1})};     // based on itself
+    specs[0] = {u"Normal", 1, 0x0FFF, 0, {}, prl(0x0836, {1})};     // italic
+    specs[1] = {u"A", 1, 2, 0x0FFE, {}, prl(0x0835, {0x81})};       // A on B: inverts bold
+    specs[2] = {u"B", 1, 1, 0x0FFE, {}, prl(0x083A, {1})};          // B on A: small caps
+    specs[3] = {u"Self", 1, 3, 0x0FFE, {}, prl(0x0835, {1})};       // based on itself
     specs[4] = {u"Nowhere", 1, 900, 0x0FFE, {}, prl(0x2A3E, {1})};  // base beyond the stylesheet
     DocStreams doc;
     doc.setStylesheet(buildStsh(specs));

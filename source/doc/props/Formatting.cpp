@@ -23,10 +23,11 @@ namespace tagloom::doc {
 
 namespace {
 
-constexpr std::size_t kFkpSize = 512;       // [MS-DOC] ChpxFkp, PapxFkp: one 512-byte page
-constexpr std::size_t kBxPapSize = 13;      // BxPap: bOffset and a 12-byte PHE
+constexpr std::size_t kFkpSize = 512;   // [MS-DOC] ChpxFkp, PapxFkp: one 512-byte page
+constexpr std::size_t kBxPapSize = 13;  // BxPap: bOffset and a 12-byte PHE
 constexpr std::uint16_t kIstdNormal = 0;
-constexpr std::uint16_t kIstdDefaultFont = 10;  // Default Paragraph Font, the default character style
+constexpr std::uint16_t kIstdDefaultFont =
+    10;  // Default Paragraph Font, the default character style
 
 struct CharRunEntry {
     std::uint32_t fcStart, fcEnd;
@@ -52,7 +53,8 @@ std::vector<BinEntry> readBinTable(std::span<const std::uint8_t> table, std::uin
     std::vector<BinEntry> entries;
     if (lcb == 0) return entries;
     if (!fitsIn(fc, lcb, table.size()) || lcb < 4 || (lcb - 4) % 8 != 0) {
-        throw SourceError(displayName, "the " + what + " bin table is damaged: it does not fit the table stream");
+        throw SourceError(
+            displayName, "the " + what + " bin table is damaged: it does not fit the table stream");
     }
     const std::size_t n = (lcb - 4) / 8;
     entries.reserve(n);
@@ -67,7 +69,8 @@ std::vector<BinEntry> readBinTable(std::span<const std::uint8_t> table, std::uin
 std::span<const std::uint8_t> fkpPage(std::span<const std::uint8_t> wordDocument, std::uint32_t pn,
                                       const std::string& what, const std::string& displayName) {
     if (!fitsIn(std::uint64_t{pn} * kFkpSize, kFkpSize, wordDocument.size())) {
-        throw SourceError(displayName, "the " + what + " table is damaged: page " + std::to_string(pn) +
+        throw SourceError(displayName, "the " + what + " table is damaged: page " +
+                                           std::to_string(pn) +
                                            " lies beyond the WordDocument stream");
     }
     return wordDocument.subspan(std::size_t{pn} * kFkpSize, kFkpSize);
@@ -76,14 +79,16 @@ std::span<const std::uint8_t> fkpPage(std::span<const std::uint8_t> wordDocument
 template <typename Entry>
 void sortRuns(std::vector<Entry>& runs) {
     const auto byStart = [](const Entry& a, const Entry& b) { return a.fcStart < b.fcStart; };
-    if (!std::is_sorted(runs.begin(), runs.end(), byStart)) std::stable_sort(runs.begin(), runs.end(), byStart);
+    if (!std::is_sorted(runs.begin(), runs.end(), byStart))
+        std::stable_sort(runs.begin(), runs.end(), byStart);
 }
 
 // Index of the run holding fc, or runs.size().
 template <typename Entry>
 std::size_t findRun(const std::vector<Entry>& runs, std::uint32_t fc) {
-    auto it = std::upper_bound(runs.begin(), runs.end(), fc,
-                               [](std::uint32_t value, const Entry& e) { return value < e.fcStart; });
+    auto it =
+        std::upper_bound(runs.begin(), runs.end(), fc,
+                         [](std::uint32_t value, const Entry& e) { return value < e.fcStart; });
     if (it == runs.begin()) return runs.size();
     --it;
     return fc < it->fcEnd ? static_cast<std::size_t>(it - runs.begin()) : runs.size();
@@ -92,20 +97,81 @@ std::size_t findRun(const std::vector<Entry>& runs, std::uint32_t fc) {
 // The internal name of a built-in style by its sti ([MS-DOC] 2.9.260 StdfBase.sti), for
 // stylesheets that leave the names of built-in styles out; an empty string for other stis.
 std::string builtinStyleName(std::uint16_t sti) {
-    static const char* const kNames[] = {
-        "Normal", "heading 1", "heading 2", "heading 3", "heading 4", "heading 5", "heading 6",
-        "heading 7", "heading 8", "heading 9", "index 1", "index 2", "index 3", "index 4", "index 5",
-        "index 6", "index 7", "index 8", "index 9", "toc 1", "toc 2", "toc 3", "toc 4", "toc 5",
-        "toc 6", "toc 7", "toc 8", "toc 9", "Normal Indent", "footnote text", "annotation text",
-        "header", "footer", "index heading", "caption", "table of figures", "envelope address",
-        "envelope return", "footnote reference", "annotation reference", "line number",
-        "page number", "endnote reference", "endnote text", "table of authorities", "macro",
-        "toa heading", "List", "List Bullet", "List Number", "List 2", "List 3", "List 4", "List 5",
-        "List Bullet 2", "List Bullet 3", "List Bullet 4", "List Bullet 5", "List Number 2",
-        "List Number 3", "List Number 4", "List Number 5", "Title", "Closing", "Signature",
-        "Default Paragraph Font", "Body Text", "Body Text Indent", "List Continue",
-        "List Continue 2", "List Continue 3", "List Continue 4", "List Continue 5",
-        "Message Header", "Subtitle"};
+    static const char* const kNames[] = {"Normal",
+                                         "heading 1",
+                                         "heading 2",
+                                         "heading 3",
+                                         "heading 4",
+                                         "heading 5",
+                                         "heading 6",
+                                         "heading 7",
+                                         "heading 8",
+                                         "heading 9",
+                                         "index 1",
+                                         "index 2",
+                                         "index 3",
+                                         "index 4",
+                                         "index 5",
+                                         "index 6",
+                                         "index 7",
+                                         "index 8",
+                                         "index 9",
+                                         "toc 1",
+                                         "toc 2",
+                                         "toc 3",
+                                         "toc 4",
+                                         "toc 5",
+                                         "toc 6",
+                                         "toc 7",
+                                         "toc 8",
+                                         "toc 9",
+                                         "Normal Indent",
+                                         "footnote text",
+                                         "annotation text",
+                                         "header",
+                                         "footer",
+                                         "index heading",
+                                         "caption",
+                                         "table of figures",
+                                         "envelope address",
+                                         "envelope return",
+                                         "footnote reference",
+                                         "annotation reference",
+                                         "line number",
+                                         "page number",
+                                         "endnote reference",
+                                         "endnote text",
+                                         "table of authorities",
+                                         "macro",
+                                         "toa heading",
+                                         "List",
+                                         "List Bullet",
+                                         "List Number",
+                                         "List 2",
+                                         "List 3",
+                                         "List 4",
+                                         "List 5",
+                                         "List Bullet 2",
+                                         "List Bullet 3",
+                                         "List Bullet 4",
+                                         "List Bullet 5",
+                                         "List Number 2",
+                                         "List Number 3",
+                                         "List Number 4",
+                                         "List Number 5",
+                                         "Title",
+                                         "Closing",
+                                         "Signature",
+                                         "Default Paragraph Font",
+                                         "Body Text",
+                                         "Body Text Indent",
+                                         "List Continue",
+                                         "List Continue 2",
+                                         "List Continue 3",
+                                         "List Continue 4",
+                                         "List Continue 5",
+                                         "Message Header",
+                                         "Subtitle"};
     return sti < std::size(kNames) ? kNames[sti] : "";
 }
 
@@ -116,10 +182,11 @@ struct Formatting::Impl {
     std::vector<Style> styles;
     ListTables lists;
 
-    std::vector<std::string> names;            // display names by istd
-    std::vector<CharProps> paragraphStyleChar;  // by istd: the character properties a paragraph style gives
-    std::vector<CharDelta> characterStyle;      // by istd: a character style's chain, composed
-    std::vector<ParaDelta> paragraphStyle;      // by istd: a paragraph style's chain, composed
+    std::vector<std::string> names;  // display names by istd
+    std::vector<CharProps>
+        paragraphStyleChar;  // by istd: the character properties a paragraph style gives
+    std::vector<CharDelta> characterStyle;  // by istd: a character style's chain, composed
+    std::vector<ParaDelta> paragraphStyle;  // by istd: a paragraph style's chain, composed
 
     std::vector<CharDelta> charDeltas;
     std::vector<CharRunEntry> charRuns;
@@ -149,7 +216,7 @@ void Formatting::Impl::resolveStyles() {
     paragraphStyleChar.assign(count, CharProps{});
     characterStyle.assign(count, CharDelta{});
     paragraphStyle.assign(count, ParaDelta{});
-    std::vector<CharDelta> chainChar(count);  // the chain's character delta, from its root
+    std::vector<CharDelta> chainChar(count);    // the chain's character delta, from its root
     std::vector<std::uint8_t> state(count, 0);  // 0 not yet, 1 on the current chain, 2 done
     std::vector<std::uint16_t> chain;
     for (std::size_t istd = 0; istd < count; ++istd) {
@@ -196,20 +263,24 @@ void Formatting::Impl::resolveStyles() {
     }
 }
 
-CharProps Formatting::Impl::styleValue(std::uint16_t paragraphIstd, std::int32_t characterIstd) const {
+CharProps Formatting::Impl::styleValue(std::uint16_t paragraphIstd,
+                                       std::int32_t characterIstd) const {
     CharProps props = isStyle(paragraphIstd, kStkParagraph) ? paragraphStyleChar[paragraphIstd]
                       : isStyle(kIstdNormal, kStkParagraph) ? paragraphStyleChar[kIstdNormal]
                                                             : CharProps{};
-    const std::uint16_t istd = characterIstd >= 0 ? static_cast<std::uint16_t>(characterIstd) : kIstdDefaultFont;
+    const std::uint16_t istd =
+        characterIstd >= 0 ? static_cast<std::uint16_t>(characterIstd) : kIstdDefaultFont;
     if (isStyle(istd, kStkCharacter)) props = characterStyle[istd].applyTo(props);
     return props;
 }
 
 // [MS-DOC] 2.9.37 ChpxFkp: rgfc[crun + 1], rgb[crun] (word offsets of the Chpx, 0 for none),
 // crun in the last byte. Chpx: cb, grpprl.
-void Formatting::Impl::readCharacterTable(const Fib& fib, std::span<const std::uint8_t> wordDocument,
+void Formatting::Impl::readCharacterTable(const Fib& fib,
+                                          std::span<const std::uint8_t> wordDocument,
                                           std::span<const std::uint8_t> table) {
-    const auto bins = readBinTable(table, fib.fcPlcfBteChpx, fib.lcbPlcfBteChpx, "character property", displayName);
+    const auto bins = readBinTable(table, fib.fcPlcfBteChpx, fib.lcbPlcfBteChpx,
+                                   "character property", displayName);
     charDeltas.push_back(CharDelta{});  // index 0: no direct formatting
     std::array<std::uint32_t, 256> deltaAt{};
     for (const auto& [pn, binStart, binEnd] : bins) {
@@ -217,7 +288,8 @@ void Formatting::Impl::readCharacterTable(const Fib& fib, std::span<const std::u
         const std::size_t crun = fkp[kFkpSize - 1];
         if ((crun + 1) * 4 + crun > kFkpSize - 1) {
             throw SourceError(displayName, "the character property table is damaged: page " +
-                                               std::to_string(pn) + " claims " + std::to_string(crun) + " runs");
+                                               std::to_string(pn) + " claims " +
+                                               std::to_string(crun) + " runs");
         }
         deltaAt.fill(0);
         for (std::size_t i = 0; i < crun; ++i) {
@@ -231,8 +303,9 @@ void Formatting::Impl::readCharacterTable(const Fib& fib, std::span<const std::u
                 const std::size_t at = std::size_t{offset} * 2;
                 const std::size_t cb = fkp[at];
                 if (at + 1 + cb > kFkpSize - 1) {
-                    throw SourceError(displayName, "the character property table is damaged: a CHPX on page " +
-                                                       std::to_string(pn) + " reaches beyond its page");
+                    throw SourceError(displayName,
+                                      "the character property table is damaged: a CHPX on page " +
+                                          std::to_string(pn) + " reaches beyond its page");
                 }
                 deltaAt[offset] = static_cast<std::uint32_t>(charDeltas.size());
                 charDeltas.push_back(CharDelta::fromGrpprl(fkp.subspan(at + 1, cb)));
@@ -246,16 +319,18 @@ void Formatting::Impl::readCharacterTable(const Fib& fib, std::span<const std::u
 // [MS-DOC] 2.9.175 PapxFkp: rgfc[cpara + 1], rgbx[cpara] (BxPap), cpara in the last byte.
 // PapxInFkp at 2 * bOffset: cb; when cb is 0, cb' follows and the GrpPrlAndIstd holds 2 * cb'
 // bytes, else 2 * cb - 1. GrpPrlAndIstd: istd, grpprl.
-void Formatting::Impl::readParagraphTable(const Fib& fib, std::span<const std::uint8_t> wordDocument,
+void Formatting::Impl::readParagraphTable(const Fib& fib,
+                                          std::span<const std::uint8_t> wordDocument,
                                           std::span<const std::uint8_t> table) {
-    const auto bins = readBinTable(table, fib.fcPlcfBtePapx, fib.lcbPlcfBtePapx, "paragraph property", displayName);
+    const auto bins = readBinTable(table, fib.fcPlcfBtePapx, fib.lcbPlcfBtePapx,
+                                   "paragraph property", displayName);
     for (const auto& [pn, binStart, binEnd] : bins) {
         const auto fkp = fkpPage(wordDocument, pn, "paragraph property", displayName);
         const std::size_t cpara = fkp[kFkpSize - 1];
         if ((cpara + 1) * 4 + cpara * kBxPapSize > kFkpSize - 1) {
             throw SourceError(displayName, "the paragraph property table is damaged: page " +
-                                               std::to_string(pn) + " claims " + std::to_string(cpara) +
-                                               " paragraphs");
+                                               std::to_string(pn) + " claims " +
+                                               std::to_string(cpara) + " paragraphs");
         }
         for (std::size_t i = 0; i < cpara; ++i) {
             const std::uint32_t fcStart = std::max(readU32(fkp, 4 * i), binStart);
@@ -271,8 +346,9 @@ void Formatting::Impl::readParagraphTable(const Fib& fib, std::span<const std::u
                     size = 2 * std::size_t{fkp[at + 1]};
                 }
                 if (start + size > kFkpSize - 1) {
-                    throw SourceError(displayName, "the paragraph property table is damaged: a PAPX on page " +
-                                                       std::to_string(pn) + " reaches beyond its page");
+                    throw SourceError(displayName,
+                                      "the paragraph property table is damaged: a PAPX on page " +
+                                          std::to_string(pn) + " reaches beyond its page");
                 }
                 if (size >= 2) {
                     run.istd = readU16(fkp, start);
@@ -292,7 +368,8 @@ Formatting::Formatting(const Fib& fib, std::span<const std::uint8_t> wordDocumen
     d.displayName = std::move(displayName);
     d.styles = readStylesheet(table, fib.fcStshf, fib.lcbStshf, d.displayName);
     d.resolveStyles();
-    d.lists = ListTables(table, fib.fcPlfLst, fib.lcbPlfLst, fib.fcPlfLfo, fib.lcbPlfLfo, d.displayName);
+    d.lists =
+        ListTables(table, fib.fcPlfLst, fib.lcbPlfLst, fib.fcPlfLfo, fib.lcbPlfLfo, d.displayName);
     d.readCharacterTable(fib, wordDocument, table);
     d.readParagraphTable(fib, wordDocument, table);
 }
@@ -301,7 +378,9 @@ Formatting::~Formatting() = default;
 Formatting::Formatting(Formatting&&) noexcept = default;
 Formatting& Formatting::operator=(Formatting&&) noexcept = default;
 
-std::size_t Formatting::styleCount() const { return impl_->styles.size(); }
+std::size_t Formatting::styleCount() const {
+    return impl_->styles.size();
+}
 
 std::string Formatting::styleName(std::uint16_t istd) const {
     const Impl& d = *impl_;
@@ -319,14 +398,17 @@ ParagraphProps Formatting::paragraphAt(std::uint32_t fcMark) const {
         props.istd = d.paraRuns[run].istd;
         direct = d.paraRuns[run].delta;
     }
-    const ParaDelta style = d.isStyle(props.istd, kStkParagraph) ? d.paragraphStyle[props.istd]
+    const ParaDelta style = d.isStyle(props.istd, kStkParagraph)    ? d.paragraphStyle[props.istd]
                             : d.isStyle(kIstdNormal, kStkParagraph) ? d.paragraphStyle[kIstdNormal]
                                                                     : ParaDelta{};
     const ParaDelta all = style.then(direct);
-    if (all.ilfo > 0) props.list = d.lists.listInfo(static_cast<std::uint32_t>(all.ilfo), std::max<int>(all.ilvl, 0));
+    if (all.ilfo > 0)
+        props.list =
+            d.lists.listInfo(static_cast<std::uint32_t>(all.ilfo), std::max<int>(all.ilvl, 0));
     props.inTable = all.inTable > 0;
     props.tableRowEnd = all.rowEnd > 0;
-    std::int64_t depth = (all.itap >= 0 ? all.itap : (props.inTable ? 1 : 0)) + std::int64_t{all.dtap};
+    std::int64_t depth =
+        (all.itap >= 0 ? all.itap : (props.inTable ? 1 : 0)) + std::int64_t{all.dtap};
     if (props.inTable && depth < 1) depth = 1;
     props.tableDepth = static_cast<std::int32_t>(std::clamp<std::int64_t>(depth, 0, 64));
     if (props.tableDepth > 0) props.inTable = true;
@@ -340,10 +422,12 @@ void Formatting::charRuns(std::uint32_t fcStart, std::uint32_t fcEnd, std::uint1
     const auto& runs = d.charRuns;
     const CharProps plain = d.styleValue(paragraphIstd, -1);
     // The first run that may hold fcStart: the last one starting at or before it.
-    std::size_t idx = static_cast<std::size_t>(
-        std::upper_bound(runs.begin(), runs.end(), fcStart,
-                         [](std::uint32_t value, const CharRunEntry& e) { return value < e.fcStart; }) -
-        runs.begin());
+    std::size_t idx =
+        static_cast<std::size_t>(std::upper_bound(runs.begin(), runs.end(), fcStart,
+                                                  [](std::uint32_t value, const CharRunEntry& e) {
+                                                      return value < e.fcStart;
+                                                  }) -
+                                 runs.begin());
     if (idx > 0) --idx;
     const std::size_t firstOut = out.size();
     std::uint32_t pos = fcStart;
@@ -353,15 +437,16 @@ void Formatting::charRuns(std::uint32_t fcStart, std::uint32_t fcEnd, std::uint1
         std::uint32_t end;
         if (idx < runs.size() && runs[idx].fcStart <= pos) {
             const CharDelta& direct = d.charDeltas[runs[idx].delta];
-            props = direct.applyTo(direct.istd >= 0 ? d.styleValue(paragraphIstd, direct.istd) : plain);
+            props =
+                direct.applyTo(direct.istd >= 0 ? d.styleValue(paragraphIstd, direct.istd) : plain);
             end = std::min(runs[idx].fcEnd, fcEnd);
         } else {
             props = plain;  // not covered by any FKP: the styles alone
             end = idx < runs.size() ? std::min(runs[idx].fcStart, fcEnd) : fcEnd;
         }
-        if (out.size() > firstOut && out.back().fcEnd == pos && out.back().props.format == props.format &&
-            out.back().props.special == props.special && out.back().props.vanished == props.vanished &&
-            out.back().props.ole2 == props.ole2) {
+        if (out.size() > firstOut && out.back().fcEnd == pos &&
+            out.back().props.format == props.format && out.back().props.special == props.special &&
+            out.back().props.vanished == props.vanished && out.back().props.ole2 == props.ole2) {
             out.back().fcEnd = end;
         } else {
             out.push_back(CharRun{pos, end, props});
@@ -370,7 +455,8 @@ void Formatting::charRuns(std::uint32_t fcStart, std::uint32_t fcEnd, std::uint1
     }
 }
 
-void Formatting::applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx, CharProps& props) const {
+void Formatting::applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,
+                          CharProps& props) const {
     const Impl& d = *impl_;
     if ((prm & 1) == 0) {
         // Prm0 ([MS-DOC] 2.9.215): isprm picks the sprm from a fixed table, val is its operand.
@@ -378,13 +464,26 @@ void Formatting::applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx, 
         const std::uint8_t val = static_cast<std::uint8_t>(prm >> 8);
         std::uint16_t code = 0;
         switch (isprm) {
-            case 0x4B: code = sprm::CFOle2; break;
-            case 0x55: code = sprm::CFBold; break;
-            case 0x56: code = sprm::CFItalic; break;
-            case 0x5A: code = sprm::CFSmallCaps; break;
-            case 0x5C: code = sprm::CFVanish; break;
-            case 0x5E: code = sprm::CKul; break;
-            default: return;
+            case 0x4B:
+                code = sprm::CFOle2;
+                break;
+            case 0x55:
+                code = sprm::CFBold;
+                break;
+            case 0x56:
+                code = sprm::CFItalic;
+                break;
+            case 0x5A:
+                code = sprm::CFSmallCaps;
+                break;
+            case 0x5C:
+                code = sprm::CFVanish;
+                break;
+            case 0x5E:
+                code = sprm::CKul;
+                break;
+            default:
+                return;
         }
         CharDelta delta;
         delta.apply(Prl{code, std::span<const std::uint8_t>(&val, 1)});
@@ -399,7 +498,8 @@ void Formatting::applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx, 
         while (pos + 3 <= clx.size() && clx[pos] == 0x01) {
             const auto cb = static_cast<std::int16_t>(readU16(clx, pos + 1));
             if (cb < 0 || !fitsIn(pos + 3, static_cast<std::size_t>(cb), clx.size())) break;
-            d.prcs.emplace_back(static_cast<std::uint32_t>(pos + 3), static_cast<std::uint32_t>(cb));
+            d.prcs.emplace_back(static_cast<std::uint32_t>(pos + 3),
+                                static_cast<std::uint32_t>(cb));
             pos += 3 + static_cast<std::size_t>(cb);
         }
         d.prcClx = clx.data();

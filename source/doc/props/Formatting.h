@@ -13,9 +13,9 @@
 namespace tagloom::doc {
 
 struct ParagraphProps {
-    std::uint16_t istd = 0;    // paragraph style
-    ListInfo list;             // type > 0 when in a list (direct or through the style); level 1-based
-    bool inTable = false;      // sprmPFInTable
+    std::uint16_t istd = 0;  // paragraph style
+    ListInfo list;           // type > 0 when in a list (direct or through the style); level 1-based
+    bool inTable = false;    // sprmPFInTable
     bool tableRowEnd = false;  // sprmPFTtp: the row-end mark's paragraph
     std::int32_t tableDepth = 0;
 };

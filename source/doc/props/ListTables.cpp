@@ -50,8 +50,8 @@ ListTables::ListTables(std::span<const std::uint8_t> table, std::uint32_t fcLst,
             for (std::size_t level = 0; level < list.levelCount; ++level) {
                 const std::size_t size = lvlSize(table, lvl);
                 if (size == 0) {
-                    damaged("list " + std::to_string(i + 1) + " level " + std::to_string(level + 1) +
-                            " reaches beyond the table stream");
+                    damaged("list " + std::to_string(i + 1) + " level " +
+                            std::to_string(level + 1) + " reaches beyond the table stream");
                 }
                 list.nfc[level] = table[lvl + 4];
                 lvl += size;
@@ -60,10 +60,12 @@ ListTables::ListTables(std::span<const std::uint8_t> table, std::uint32_t fcLst,
         }
     }
     if (lcbLfo >= 4) {
-        if (!fitsIn(fcLfo, lcbLfo, table.size())) damaged("the list overrides lie beyond the table stream");
+        if (!fitsIn(fcLfo, lcbLfo, table.size()))
+            damaged("the list overrides lie beyond the table stream");
         const auto plf = table.subspan(fcLfo, lcbLfo);
         const std::size_t lfoMac = readU32(plf, 0);
-        if (lfoMac > (plf.size() - 4) / kLfoSize) damaged("it claims more list overrides than it holds");
+        if (lfoMac > (plf.size() - 4) / kLfoSize)
+            damaged("it claims more list overrides than it holds");
         overrides_.resize(lfoMac);
         for (std::size_t i = 0; i < lfoMac; ++i) {
             Override& lfo = overrides_[i];

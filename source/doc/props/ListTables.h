@@ -39,7 +39,8 @@ private:
     };
     struct Override {
         std::int32_t list = -1;  // index into lists_; -1 when the lsid names no list
-        std::array<std::int16_t, 9> nfc;  // from LFOLVL.fFormatting; -1 where the list's level holds
+        std::array<std::int16_t, 9>
+            nfc;  // from LFOLVL.fFormatting; -1 where the list's level holds
     };
 
     std::vector<List> lists_;

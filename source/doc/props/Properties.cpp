@@ -5,8 +5,9 @@ namespace tagloom::doc {
 namespace {
 
 std::uint16_t operandU16(const Prl& prl) {
-    return prl.operand.size() >= 2 ? static_cast<std::uint16_t>(prl.operand[0] | (prl.operand[1] << 8))
-                                   : 0;
+    return prl.operand.size() >= 2
+               ? static_cast<std::uint16_t>(prl.operand[0] | (prl.operand[1] << 8))
+               : 0;
 }
 
 std::int32_t operandI32(const Prl& prl) {
@@ -17,7 +18,9 @@ std::int32_t operandI32(const Prl& prl) {
                                      (static_cast<std::uint32_t>(prl.operand[3]) << 24));
 }
 
-std::int8_t flag(const Prl& prl) { return prl.operand[0] != 0 ? 1 : 0; }
+std::int8_t flag(const Prl& prl) {
+    return prl.operand[0] != 0 ? 1 : 0;
+}
 
 template <typename T>
 T later(T first, T later, T keep) {

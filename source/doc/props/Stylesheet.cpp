@@ -34,7 +34,8 @@ Style readStd(std::span<const std::uint8_t> std, std::size_t cbStdBase, std::siz
     pos += 2;
     if (!fitsIn(pos, 2 * cch, std.size())) damaged(displayName, which + " reaches beyond its name");
     std::u16string name16(cch, u'\0');
-    for (std::size_t i = 0; i < cch; ++i) name16[i] = static_cast<char16_t>(readU16(std, pos + 2 * i));
+    for (std::size_t i = 0; i < cch; ++i)
+        name16[i] = static_cast<char16_t>(readU16(std, pos + 2 * i));
     style.name = utf8::fromUtf16(name16);
     pos += 2 * cch + 2;  // the terminator, when the STD holds one
 
@@ -46,7 +47,8 @@ Style readStd(std::span<const std::uint8_t> std, std::size_t cbStdBase, std::siz
         if (!fitsIn(pos, 2, std.size())) break;  // Word leaves trailing empty UPXs out
         const std::size_t cbUpx = readU16(std, pos);
         pos += 2;
-        if (!fitsIn(pos, cbUpx, std.size())) damaged(displayName, which + " reaches beyond its stream");
+        if (!fitsIn(pos, cbUpx, std.size()))
+            damaged(displayName, which + " reaches beyond its stream");
         const auto upx = std.subspan(pos, cbUpx);
         pos += cbUpx + (cbUpx % 2);
         enum { None, Papx, Chpx } kind = None;
@@ -67,7 +69,8 @@ Style readStd(std::span<const std::uint8_t> std, std::size_t cbStdBase, std::siz
                 break;
         }
         // UpxPapx begins with the istd of the style; the grpprl follows.
-        if (kind == Papx && upx.size() >= 2) style.paragraph = ParaDelta::fromGrpprl(upx.subspan(2));
+        if (kind == Papx && upx.size() >= 2)
+            style.paragraph = ParaDelta::fromGrpprl(upx.subspan(2));
         if (kind == Chpx) style.character = CharDelta::fromGrpprl(upx);
     }
     return style;
@@ -83,8 +86,10 @@ std::vector<Style> readStylesheet(std::span<const std::uint8_t> table, std::uint
     const auto stsh = table.subspan(fc, lcb);
     if (stsh.size() < 2) damaged(displayName, "its header is cut short");
     const std::size_t cbStshi = readU16(stsh, 0);
-    if (cbStshi < 4 || !fitsIn(2, cbStshi, stsh.size())) damaged(displayName, "its header is cut short");
-    // Stshif: cstd, cbSTDBaseInFile (10 in Word 97, 18 with StdfPost2000; others are read the same).
+    if (cbStshi < 4 || !fitsIn(2, cbStshi, stsh.size()))
+        damaged(displayName, "its header is cut short");
+    // Stshif: cstd, cbSTDBaseInFile (10 in Word 97, 18 with StdfPost2000; others are read the
+    // same).
     const std::size_t cstd = readU16(stsh, 2);
     const std::size_t cbStdBase = readU16(stsh, 4);
     std::size_t pos = 2 + cbStshi;
@@ -100,7 +105,8 @@ std::vector<Style> readStylesheet(std::span<const std::uint8_t> table, std::uint
         if (!fitsIn(pos, cbStd, stsh.size())) {
             damaged(displayName, "style " + std::to_string(istd) + " reaches beyond its stream");
         }
-        if (cbStd != 0) styles[istd] = readStd(stsh.subspan(pos, cbStd), cbStdBase, istd, displayName);
+        if (cbStd != 0)
+            styles[istd] = readStd(stsh.subspan(pos, cbStd), cbStdBase, istd, displayName);
         pos += cbStd;
     }
     return styles;

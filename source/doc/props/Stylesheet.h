@@ -10,9 +10,9 @@
 
 namespace tagloom::doc {
 
-inline constexpr std::uint16_t kIstdNil = 0x0FFF;    // istdBase of a style without a base
-inline constexpr std::uint16_t kStiUser = 0x0FFE;    // sti of a style the user defined
-inline constexpr std::uint8_t kStkParagraph = 1;     // [MS-DOC] StdfBase.stk
+inline constexpr std::uint16_t kIstdNil = 0x0FFF;  // istdBase of a style without a base
+inline constexpr std::uint16_t kStiUser = 0x0FFE;  // sti of a style the user defined
+inline constexpr std::uint8_t kStkParagraph = 1;   // [MS-DOC] StdfBase.stk
 inline constexpr std::uint8_t kStkCharacter = 2;
 inline constexpr std::uint8_t kStkTable = 3;
 inline constexpr std::uint8_t kStkNumbering = 4;
