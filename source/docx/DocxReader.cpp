@@ -48,6 +48,8 @@ namespace tagloom::docx {
 namespace {
 
 constexpr int kMaxDepth = 200;  // element nesting we follow; deeper is refused
+constexpr std::size_t kMaxFieldDepth = 64;
+constexpr std::size_t kMaxInstruction = 64 * 1024;  // a field instruction's text we keep
 
 bool hasTypeSuffix(std::string_view type, std::string_view name) {
     // Transitional ".../officeDocument/2006/relationships/x" and strict
@@ -152,7 +154,7 @@ public:
 
     // Emits a paragraph still held back by a deleted mark at the end of the story.
     void finish() {
-        if (carrying_) {
+        if (carrying_) {  // style, list and mark format are already those of the last part
             carrying_ = false;
             emitParagraph();
         }
@@ -199,9 +201,9 @@ private:
                     styleId = c.attribute(names_.val.c_str()).value();
                 } else if (name == "numPr") {
                     if (const pugi::xml_node n = names_.child(c, "numId"))
-                        numbering.numId = std::atoi(n.attribute(names_.val.c_str()).value());
+                        numbering.numId = parseInt(n.attribute(names_.val.c_str()).value(), -1);
                     if (const pugi::xml_node n = names_.child(c, "ilvl"))
-                        numbering.ilvl = std::atoi(n.attribute(names_.val.c_str()).value());
+                        numbering.ilvl = parseInt(n.attribute(names_.val.c_str()).value(), -1);
                 } else if (name == "rPr") {
                     markRPr = c;
                 }
@@ -226,20 +228,20 @@ private:
                 if (name == "del" || name == "moveFrom") markDeleted = true;
             }
         }
+        markFormat_ = sources_.styles->resolve(paragraphStyle_, markStyle, markProps).format;
+        current_.style = sources_.styles->paragraphStyleName(paragraphStyle_);
+        current_.list = sources_.styles->listInfo(paragraphStyle_, numbering);
         if (markDeleted) {
-            // The paragraph runs on into the next one, as after accepting the deletion.
+            // The paragraph runs on into the next one, as after accepting the deletion; the
+            // next paragraph's mark, style and list are the joined paragraph's.
             carrying_ = true;
             return;
         }
-        const EffectiveFormat mark =
-            sources_.styles->resolve(paragraphStyle_, markStyle, markProps);
-        current_.runs.push_back({length_, 1, mark.format});
-        current_.style = sources_.styles->paragraphStyleName(paragraphStyle_);
-        current_.list = sources_.styles->listInfo(paragraphStyle_, numbering);
         emitParagraph();
     }
 
     void emitParagraph() {
+        current_.runs.push_back({length_, 1, markFormat_});
         // A HYPERLINK field whose result goes on into the next paragraph: its part here.
         for (Field& field : fields_) {
             if (field.link && field.inResult) {
@@ -257,7 +259,7 @@ private:
         length_ = 0;
     }
 
-    bool visible() const { return instrOpen_ == 0; }
+    bool visible() const { return instrOpen_ == 0 && overflowFields_ == 0; }
 
     void inline_(pugi::xml_node node, int depth) {
         checkDepth(depth);
@@ -315,6 +317,10 @@ private:
     }
 
     void simpleField(pugi::xml_node node, int depth) {
+        if (fields_.size() >= kMaxFieldDepth) {
+            for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) inline_(c, depth);
+            return;
+        }
         Field field;
         field.instr = node.attribute(names_.instr.c_str()).value();
         field.inResult = true;
@@ -352,10 +358,16 @@ private:
         // separate, the result between separate and end.
         const std::string_view type = node.attribute(names_.fldCharType.c_str()).value();
         if (type == "begin") {
+            // Fields nest a few levels in real documents; deeper ones are counted, not kept,
+            // and their text is hidden.
+            if (fields_.size() >= kMaxFieldDepth || overflowFields_ > 0) {
+                ++overflowFields_;
+                return;
+            }
             fields_.emplace_back();
             ++instrOpen_;
         } else if (type == "separate") {
-            if (fields_.empty() || fields_.back().inResult) return;
+            if (overflowFields_ > 0 || fields_.empty() || fields_.back().inResult) return;
             Field& field = fields_.back();
             field.inResult = true;
             --instrOpen_;
@@ -363,7 +375,11 @@ private:
             field.start = length_;
             field.startByte = current_.text.size();
         } else if (type == "end") {
-            if (!fields_.empty()) endField(fields_.size() - 1);
+            if (overflowFields_ > 0) {
+                --overflowFields_;
+            } else if (!fields_.empty()) {
+                endField(fields_.size() - 1);
+            }
         }
     }
 
@@ -400,7 +416,10 @@ private:
                 continue;
             }
             if (name == "instrText") {
-                if (!fields_.empty() && !fields_.back().inResult) fields_.back().instr += c.child_value();
+                if (overflowFields_ == 0 && !fields_.empty() && !fields_.back().inResult &&
+                    fields_.back().instr.size() < kMaxInstruction) {
+                    fields_.back().instr += c.child_value();
+                }
                 continue;
             }
             if (hidden || !visible()) continue;
@@ -512,9 +531,11 @@ private:
     std::int64_t length_ = 0;  // code points in current_.text
     int paragraphStyle_ = -1;
     CharFormat currentFormat_;
+    CharFormat markFormat_;  // the paragraph mark's
     bool carrying_ = false;
     std::vector<Field> fields_;
     int instrOpen_ = 0;  // fields on the stack still in their instruction
+    int overflowFields_ = 0;  // fields opened beyond kMaxFieldDepth, not yet closed
     std::int64_t noteCount_ = 0;
 };
 

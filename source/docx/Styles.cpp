@@ -20,12 +20,16 @@ std::int16_t underlineKind(std::string_view value) {
     return UnderlineOther;
 }
 
+}  // namespace
+
 int parseInt(const char* text, int fallback) {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
     if (end == text || value < -1000000 || value > 1000000) return fallback;
     return static_cast<int>(value);
 }
+
+namespace {
 
 void fillUnset(RunProps& props, const RunProps& base) {
     if (props.bold < 0) props.bold = base.bold;
@@ -184,19 +188,34 @@ void StyleSheet::resolveChains() {
         const int base = findStyle(style.basedOnId, style.kind);
         style.basedOn = base;
     }
-    // Each style's chain: its own properties, then its ancestors' (ECMA-376 17.7.4.3 basedOn).
-    // A cycle of basedOn is cut where it closes.
+    // Each style's chain: its own properties, then its ancestors' (ECMA-376 17.7.4.3 basedOn),
+    // resolved once per style, ancestors first. A cycle of basedOn is cut where it closes.
+    enum : char { kTodo, kOnPath, kDone };
+    std::vector<char> state(styles_.size(), kTodo);
+    std::vector<int> path;
     for (std::size_t i = 0; i < styles_.size(); ++i) {
-        Style& style = styles_[i];
-        style.chain = style.own;
-        style.chainNumbering = style.ownNumbering;
-        std::vector<bool> seen(styles_.size(), false);
-        seen[i] = true;
-        for (int b = style.basedOn; b >= 0 && !seen[b]; b = styles_[b].basedOn) {
-            seen[b] = true;
-            fillUnset(style.chain, styles_[b].own);
-            if (style.chainNumbering.numId < 0) style.chainNumbering.numId = styles_[b].ownNumbering.numId;
-            if (style.chainNumbering.ilvl < 0) style.chainNumbering.ilvl = styles_[b].ownNumbering.ilvl;
+        path.clear();
+        int s = static_cast<int>(i);
+        while (s >= 0 && state[s] == kTodo) {
+            state[s] = kOnPath;
+            path.push_back(s);
+            s = styles_[s].basedOn;
+        }
+        int base = s >= 0 && state[s] == kDone ? s : -1;
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            Style& style = styles_[*it];
+            style.chain = style.own;
+            style.chainNumbering = style.ownNumbering;
+            if (base >= 0) {
+                const Style& parent = styles_[base];
+                fillUnset(style.chain, parent.chain);
+                if (style.chainNumbering.numId < 0)
+                    style.chainNumbering.numId = parent.chainNumbering.numId;
+                if (style.chainNumbering.ilvl < 0)
+                    style.chainNumbering.ilvl = parent.chainNumbering.ilvl;
+            }
+            state[*it] = kDone;
+            base = *it;
         }
     }
 }
@@ -294,9 +313,9 @@ ListInfo StyleSheet::listInfo(int paragraphStyle, const NumberingRef& direct) co
     int ilvl = direct.ilvl >= 0 ? direct.ilvl : fromStyle.ilvl;
     // A style tied to a level by w:lvl/w:pStyle sits on that level, and so do the styles
     // based on it that inherit its numbering.
-    std::vector<bool> seen(styles_.size(), false);
-    for (int s = paragraphStyle; ilvl < 0 && s >= 0 && !seen[s]; s = styles_[s].basedOn) {
-        seen[s] = true;
+    // (A bounded walk: basedOn may form a cycle.)
+    int hops = 0;
+    for (int s = paragraphStyle; ilvl < 0 && s >= 0 && hops < 64; s = styles_[s].basedOn, ++hops) {
         for (int i = 0; i < 9; ++i) {
             if (abstract->levels[i].pStyle == styles_[s].id) {
                 ilvl = i;

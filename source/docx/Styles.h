@@ -37,6 +37,9 @@ struct NumberingRef {
     int ilvl = -1;
 };
 
+// A decimal attribute value; fallback when there is none or it is out of any sane range.
+int parseInt(const char* text, int fallback);
+
 class StyleSheet {
 public:
     // Either part may be absent (null documents): defaults then apply, and no paragraph is in

@@ -103,9 +103,32 @@ TEST(DocxContent, Text) {
            r(t("!"))),
          "yes!"},
         {"math", p(r(t("x")) + "<m:oMath><m:r><m:t>a+b</m:t></m:r></m:oMath>"), "xa+b"},
+        {"fields nested beyond any real document",
+         [] {
+             std::string runs;
+             for (int i = 0; i < 100; ++i) runs += r("<w:fldChar w:fldCharType=\"begin\"/>");
+             runs += r("<w:fldChar w:fldCharType=\"separate\"/>") + r(t("hidden"));
+             for (int i = 0; i < 100; ++i) runs += r("<w:fldChar w:fldCharType=\"end\"/>");
+             return p(runs + r(t("shown")));
+         }(),
+         "shown"},
         {"an empty body", "", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(texts(c.body), c.expected) << c.what;
+}
+
+TEST(DocxContent, ADeletedMarkOnTheLastParagraph) {
+    DocxSpec spec;
+    spec.styles = "<w:style w:type=\"paragraph\" w:styleId=\"T\"><w:name w:val=\"title\"/><w:rPr><w:b/></w:rPr></w:style>";
+    spec.body = p(r(t("one"))) +
+                "<w:p><w:pPr><w:pStyle w:val=\"T\"/><w:rPr><w:del w:id=\"1\"/></w:rPr></w:pPr>" + r(t("two")) + "</w:p>";
+    EXPECT_EQ(dumpDocument(*read(spec)),
+              "paragraphs: 2 characters: 8\n"
+              "[1] style=\"Normal\" list=0/0\n"
+              "  text: one\n"
+              "[2] style=\"Title\" list=0/0\n"
+              "  text: two\n"
+              "  run 0+4 bold\n");
 }
 
 TEST(DocxContent, NotesAreNumberedInOneSequence) {
