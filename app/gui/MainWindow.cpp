@@ -36,6 +36,7 @@
 #include "rules/DtdImport.h"
 #include "rules/HtmlRules.h"
 #include "rules/RuleFile.h"
+#include "source/Analysis.h"
 #include "source/AtomicFile.h"
 #include "source/SourceError.h"
 
@@ -619,6 +620,12 @@ void MainWindow::noteAnalysed() {
     }
     refreshing_ = false;
     refreshFromState();
+    if (state_.document) {
+        lblInfoNeu_->setText(Text(AnalysisStatusText(state_.document->characterCount(),
+                                                     state_.ParagraphCount,
+                                                     state_.UsedStyleCount())));
+    }
+    barStatus_->setValue(0);
     documentView_->setDocument(state_.document, Text(state_.txtSource));
 }
 

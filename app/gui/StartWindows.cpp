@@ -1,6 +1,7 @@
 // The windows' entry point: the application object, the desktop services and the main window.
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/Windows.h"
 #include "app/gui/Desktop.h"
@@ -22,6 +23,14 @@ int startWindows(MainState& state, int argc, char** argv) {
         window.move(frame.topLeft());
     }
     window.show();
+    // TAGLOOM_SCREENSHOT=file.png: the window's picture for the documentation, then the end.
+    const QString screenshot = qEnvironmentVariable("TAGLOOM_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        QTimer::singleShot(1500, &window, [&window, screenshot] {
+            window.grab().save(screenshot);
+            QApplication::quit();
+        });
+    }
     return QApplication::exec();
 }
 
