@@ -26,8 +26,8 @@ namespace {
 constexpr std::size_t kFkpSize = 512;   // [MS-DOC] ChpxFkp, PapxFkp: one 512-byte page
 constexpr std::size_t kBxPapSize = 13;  // BxPap: bOffset and a 12-byte PHE
 constexpr std::uint16_t kIstdNormal = 0;
-constexpr std::uint16_t kIstdDefaultFont =
-    10;  // Default Paragraph Font, the default character style
+// Default Paragraph Font: the character style of text without sprmCIstd.
+constexpr std::uint16_t kIstdDefaultFont = 10;
 
 struct CharRunEntry {
     std::uint32_t fcStart, fcEnd;
@@ -40,8 +40,8 @@ struct ParaRunEntry {
     ParaDelta delta;
 };
 
-// One entry of a PlcBteChpx or PlcBtePapx ([MS-DOC] 2.8.x): the FKP's page in the WordDocument
-// stream (the low 22 bits of PnFkpChpx/PnFkpPapx) and the FCs it answers for.
+// One entry of a PlcBteChpx or PlcBtePapx ([MS-DOC] PlcBteChpx, PlcBtePapx): the FKP's page in the
+// WordDocument stream (the low 22 bits of PnFkpChpx/PnFkpPapx) and the FCs it answers for.
 struct BinEntry {
     std::uint32_t pn;
     std::uint32_t fcStart, fcEnd;
@@ -94,84 +94,25 @@ std::size_t findRun(const std::vector<Entry>& runs, std::uint32_t fc) {
     return fc < it->fcEnd ? static_cast<std::size_t>(it - runs.begin()) : runs.size();
 }
 
-// The internal name of a built-in style by its sti ([MS-DOC] 2.9.260 StdfBase.sti), for
+// The internal name of a built-in style by its sti ([MS-DOC] StdfBase.sti), for
 // stylesheets that leave the names of built-in styles out; an empty string for other stis.
 std::string builtinStyleName(std::uint16_t sti) {
-    static const char* const kNames[] = {"Normal",
-                                         "heading 1",
-                                         "heading 2",
-                                         "heading 3",
-                                         "heading 4",
-                                         "heading 5",
-                                         "heading 6",
-                                         "heading 7",
-                                         "heading 8",
-                                         "heading 9",
-                                         "index 1",
-                                         "index 2",
-                                         "index 3",
-                                         "index 4",
-                                         "index 5",
-                                         "index 6",
-                                         "index 7",
-                                         "index 8",
-                                         "index 9",
-                                         "toc 1",
-                                         "toc 2",
-                                         "toc 3",
-                                         "toc 4",
-                                         "toc 5",
-                                         "toc 6",
-                                         "toc 7",
-                                         "toc 8",
-                                         "toc 9",
-                                         "Normal Indent",
-                                         "footnote text",
-                                         "annotation text",
-                                         "header",
-                                         "footer",
-                                         "index heading",
-                                         "caption",
-                                         "table of figures",
-                                         "envelope address",
-                                         "envelope return",
-                                         "footnote reference",
-                                         "annotation reference",
-                                         "line number",
-                                         "page number",
-                                         "endnote reference",
-                                         "endnote text",
-                                         "table of authorities",
-                                         "macro",
-                                         "toa heading",
-                                         "List",
-                                         "List Bullet",
-                                         "List Number",
-                                         "List 2",
-                                         "List 3",
-                                         "List 4",
-                                         "List 5",
-                                         "List Bullet 2",
-                                         "List Bullet 3",
-                                         "List Bullet 4",
-                                         "List Bullet 5",
-                                         "List Number 2",
-                                         "List Number 3",
-                                         "List Number 4",
-                                         "List Number 5",
-                                         "Title",
-                                         "Closing",
-                                         "Signature",
-                                         "Default Paragraph Font",
-                                         "Body Text",
-                                         "Body Text Indent",
-                                         "List Continue",
-                                         "List Continue 2",
-                                         "List Continue 3",
-                                         "List Continue 4",
-                                         "List Continue 5",
-                                         "Message Header",
-                                         "Subtitle"};
+    // clang-format off
+    static const char* const kNames[] = {
+        "Normal", "heading 1", "heading 2", "heading 3", "heading 4", "heading 5", "heading 6",
+        "heading 7", "heading 8", "heading 9", "index 1", "index 2", "index 3", "index 4", "index 5",
+        "index 6", "index 7", "index 8", "index 9", "toc 1", "toc 2", "toc 3", "toc 4", "toc 5",
+        "toc 6", "toc 7", "toc 8", "toc 9", "Normal Indent", "footnote text", "annotation text",
+        "header", "footer", "index heading", "caption", "table of figures", "envelope address",
+        "envelope return", "footnote reference", "annotation reference", "line number",
+        "page number", "endnote reference", "endnote text", "table of authorities", "macro",
+        "toa heading", "List", "List Bullet", "List Number", "List 2", "List 3", "List 4", "List 5",
+        "List Bullet 2", "List Bullet 3", "List Bullet 4", "List Bullet 5", "List Number 2",
+        "List Number 3", "List Number 4", "List Number 5", "Title", "Closing", "Signature",
+        "Default Paragraph Font", "Body Text", "Body Text Indent", "List Continue",
+        "List Continue 2", "List Continue 3", "List Continue 4", "List Continue 5",
+        "Message Header", "Subtitle"};
+    // clang-format on
     return sti < std::size(kNames) ? kNames[sti] : "";
 }
 
@@ -274,7 +215,7 @@ CharProps Formatting::Impl::styleValue(std::uint16_t paragraphIstd,
     return props;
 }
 
-// [MS-DOC] 2.9.37 ChpxFkp: rgfc[crun + 1], rgb[crun] (word offsets of the Chpx, 0 for none),
+// [MS-DOC] ChpxFkp: rgfc[crun + 1], rgb[crun] (word offsets of the Chpx, 0 for none),
 // crun in the last byte. Chpx: cb, grpprl.
 void Formatting::Impl::readCharacterTable(const Fib& fib,
                                           std::span<const std::uint8_t> wordDocument,
@@ -316,7 +257,7 @@ void Formatting::Impl::readCharacterTable(const Fib& fib,
     sortRuns(charRuns);
 }
 
-// [MS-DOC] 2.9.175 PapxFkp: rgfc[cpara + 1], rgbx[cpara] (BxPap), cpara in the last byte.
+// [MS-DOC] PapxFkp: rgfc[cpara + 1], rgbx[cpara] (BxPap), cpara in the last byte.
 // PapxInFkp at 2 * bOffset: cb; when cb is 0, cb' follows and the GrpPrlAndIstd holds 2 * cb'
 // bytes, else 2 * cb - 1. GrpPrlAndIstd: istd, grpprl.
 void Formatting::Impl::readParagraphTable(const Fib& fib,
@@ -490,7 +431,7 @@ void Formatting::applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,
         props = delta.applyTo(props);
         return;
     }
-    // Prm1 ([MS-DOC] 2.9.216): igrpprl indexes the Prc entries at the start of the CLX
+    // Prm1 ([MS-DOC] Prm1): igrpprl indexes the Prc entries at the start of the CLX
     // (clxt 0x01, cbGrpprl, GrpPrl), which are scanned once per CLX.
     if (d.prcClx != clx.data() || d.prcClxSize != clx.size()) {
         d.prcs.clear();

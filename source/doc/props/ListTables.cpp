@@ -14,7 +14,7 @@ constexpr std::size_t kLvlfSize = 28;
 constexpr std::size_t kLfoSize = 16;
 constexpr std::size_t kLfoLvlSize = 8;
 
-// Size of the LVL at pos ([MS-DOC] 2.9.150: LVLF, grpprlPapx, grpprlChpx, xst number text), or 0
+// Size of the LVL at pos ([MS-DOC] LVL: LVLF, grpprlPapx, grpprlChpx, xst number text), or 0
 // when it reaches beyond bytes.
 std::size_t lvlSize(std::span<const std::uint8_t> bytes, std::size_t pos) {
     if (!fitsIn(pos, kLvlfSize, bytes.size())) return 0;

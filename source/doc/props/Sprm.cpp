@@ -3,7 +3,7 @@
 namespace tagloom::doc {
 
 std::size_t sprmOperandSize(std::uint16_t code, std::span<const std::uint8_t> rest) {
-    switch (code >> 13) {  // spra, [MS-DOC] 2.2.5.1
+    switch (code >> 13) {  // spra, [MS-DOC] Sprm
         case 0:
         case 1:
             return 1;

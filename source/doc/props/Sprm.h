@@ -40,7 +40,7 @@ inline constexpr std::uint16_t TDefTable = 0xD608;
 // length byte; sprmTDefTable has a 2-byte length and sprmPChgTabs may use the 255 escape.
 std::size_t sprmOperandSize(std::uint16_t sprm, std::span<const std::uint8_t> rest);
 
-// One Prl ([MS-DOC] 2.2.5.2): a sprm and its operand, the length byte(s) of a variable-length
+// One Prl ([MS-DOC] Prl): a sprm and its operand, the length byte(s) of a variable-length
 // operand included.
 struct Prl {
     std::uint16_t sprm = 0;

@@ -12,7 +12,7 @@ namespace {
     throw SourceError(displayName, "the stylesheet is damaged: " + what);
 }
 
-// [MS-DOC] 2.9.260 STD inside its LPStd: Stdf (StdfBase, perhaps StdfPost2000), xstzName,
+// [MS-DOC] STD inside its LPStd: Stdf (StdfBase, perhaps StdfPost2000), xstzName,
 // grLPUpxSw.
 Style readStd(std::span<const std::uint8_t> std, std::size_t cbStdBase, std::size_t istd,
               const std::string& displayName) {
