@@ -54,6 +54,9 @@ constexpr char16_t kFieldSeparator = 0x14;
 constexpr char16_t kFieldEnd = 0x15;
 constexpr std::uint32_t kNoCp = 0xFFFFFFFFu;
 constexpr std::size_t kMaxInstructionLength = 4096;  // code units kept of a field instruction
+// Word nests fields some twenty levels deep; a file with far more is damaged, and the bound keeps
+// the work per paragraph bounded.
+constexpr std::size_t kMaxFieldDepth = 1000;
 
 // The property side, or plain defaults while it is not built into this library.
 class Properties {
@@ -181,8 +184,9 @@ void readNotes(std::span<const std::uint8_t> table, std::uint32_t fcRef, std::ui
         if (i + 1 < textCps) {
             const std::uint32_t start = readU32(table, fcTxt + i * 4);
             const std::uint32_t end = readU32(table, fcTxt + (i + 1) * 4);
+            // Texts out of order are damaged; read as empty they keep the ranges disjoint.
             note.cpTextStart = cpBase + std::min(start, cpLength);
-            note.cpTextEnd = cpBase + std::min(std::max(start, end), cpLength);
+            note.cpTextEnd = end < start ? note.cpTextStart : cpBase + std::min(end, cpLength);
         } else {
             note.cpTextStart = note.cpTextEnd = cpBase;
         }
@@ -193,8 +197,13 @@ void readNotes(std::span<const std::uint8_t> table, std::uint32_t fcRef, std::ui
 class MainTextBuilder {
 public:
     MainTextBuilder(const Fib& fib, const PieceTable& pieces, const std::u16string& text,
-                    Properties& properties, StoredDocument& document)
-        : fib_(fib), pieces_(pieces), text_(text), properties_(properties), document_(document) {}
+                    Properties& properties, StoredDocument& document, std::string displayName)
+        : fib_(fib),
+          pieces_(pieces),
+          text_(text),
+          properties_(properties),
+          document_(document),
+          displayName_(std::move(displayName)) {}
 
     void readNotes(std::vector<Note> notes) {
         std::stable_sort(notes.begin(), notes.end(),
@@ -281,6 +290,10 @@ private:
                 nextNoteCp = noteIndex_ < notes_.size() ? notes_[noteIndex_].cpRef : kNoCp;
             }
             if (c == kFieldBegin) {
+                if (fields_.size() >= kMaxFieldDepth)
+                    throw SourceError(displayName_, "fields are nested deeper than " +
+                                                        std::to_string(kMaxFieldDepth) +
+                                                        " levels");
                 fields_.emplace_back();
                 ++hiddenDepth_;
                 continue;
@@ -290,10 +303,12 @@ private:
                     OpenField& field = fields_.back();
                     field.inInstruction = false;
                     --hiddenDepth_;
-                    if (hiddenDepth_ == 0) {
+                    // Links do not nest: inside a link, an inner one is part of the outer.
+                    if (hiddenDepth_ == 0 && !linkOpen_) {
                         field.linkAddress = hyperlinkAddress(field.instruction);
                         field.linkStart = offset;
                         field.linkStartByte = data.text.size();
+                        linkOpen_ = field.linkAddress.has_value();
                     }
                     field.instruction.clear();
                     field.instruction.shrink_to_fit();
@@ -304,7 +319,10 @@ private:
                 if (!fields_.empty()) {
                     OpenField& field = fields_.back();
                     if (field.inInstruction) --hiddenDepth_;
-                    if (field.linkAddress) closeLink(field, data, offset);
+                    if (field.linkAddress) {
+                        closeLink(field, data, offset);
+                        linkOpen_ = false;
+                    }
                     fields_.pop_back();
                 }
                 continue;
@@ -340,11 +358,14 @@ private:
         }
 
         // Links still open go on in the next paragraph.
-        for (OpenField& field : fields_) {
-            if (!field.linkAddress) continue;
-            closeLink(field, data, offset);
-            field.linkStart = 0;
-            field.linkStartByte = 0;
+        if (linkOpen_) {
+            for (auto field = fields_.rbegin(); field != fields_.rend(); ++field) {
+                if (!field->linkAddress) continue;
+                closeLink(*field, data, offset);
+                field->linkStart = 0;
+                field->linkStartByte = 0;
+                break;
+            }
         }
 
         // The row-end mark of a table row (7, or 13 in a nested table) carries the row's
@@ -444,11 +465,13 @@ private:
     const std::u16string& text_;
     Properties& properties_;
     StoredDocument& document_;
+    std::string displayName_;
     std::vector<Note> notes_;
     std::size_t noteIndex_ = 0;
     std::size_t noteNumber_ = 0;
     std::vector<OpenField> fields_;
     std::size_t hiddenDepth_ = 0;  // open fields still in their instruction
+    bool linkOpen_ = false;        // one of fields_ is a link showing its result
     std::vector<CharRun> fcRuns_;
     std::vector<CpRun> runs_;
     const CharProps plain_{};
@@ -490,7 +513,7 @@ std::unique_ptr<StoredDocument> readDocStreams(std::span<const std::uint8_t> wor
     const std::size_t mainLength = std::min<std::size_t>(static_cast<std::uint32_t>(fib.ccpText),
                                                          text.size());
     document->reserve(mainLength / 40 + 1, mainLength + mainLength / 4);
-    MainTextBuilder builder(fib, pieces, text, properties, *document);
+    MainTextBuilder builder(fib, pieces, text, properties, *document, displayName);
     builder.readNotes(std::move(notes));
     builder.build();
     return document;
