@@ -47,7 +47,6 @@ protected:
         EXPECT_TRUE(QFile::copy(kFixture, source));
         desktop.fileAnswers.push_back(source);
         get<QPushButton>("cmdSelectSource")->click();
-        EXPECT_TRUE(window.isBusy() || !get("cmdConvert")->isEnabled() || true);
         EXPECT_TRUE(waitIdle());
         return source;
     }
@@ -121,7 +120,7 @@ TEST_F(CommandsTest, ConvertWithoutTargetRefusesAndLeavesTheViewersOff) {
     get<QPushButton>("cmdConvert")->click();
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(desktop.messageTexts(), QStringList{"select target-file first!"});
-    EXPECT_FALSE(desktop.messages[0].onMainThread == false);
+    EXPECT_TRUE(desktop.messages[0].onMainThread);
     EXPECT_FALSE(get("cmdView")->isEnabled());
 }
 

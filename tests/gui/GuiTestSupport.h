@@ -13,6 +13,14 @@
 
 namespace tagloom::gui::testing {
 
+// Lets the event loop run until the condition holds or the time is up.
+inline bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 60000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < milliseconds) QTest::qWait(5);
+    return condition();
+}
+
 inline MainState FreshState() {
     MainState state;
     state.programDirectory = TAGLOOM_SOURCE_DIR "/data";
@@ -31,14 +39,7 @@ protected:
     }
     QAction* action(const QString& name) { return get<QAction>(name); }
 
-    // Lets the event loop run until the condition holds or the time is up.
-    static bool waitUntil(const std::function<bool()>& condition, int milliseconds = 60000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition() && timer.elapsed() < milliseconds) QTest::qWait(5);
-        return condition();
-    }
-    bool waitIdle() { return waitUntil([this] { return !window.isBusy(); }); }
+    bool waitIdle() { return WaitUntil([this] { return !window.isBusy(); }); }
 
     MainState state;
     FakeDesktop desktop;
