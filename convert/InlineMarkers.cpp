@@ -86,15 +86,20 @@ void appendFormatSpans(std::span<const FormatRun> runs, int format, std::int64_t
     if (on) out.push_back({start, length, format});
 }
 
+// A link's characters within the paragraph's text.
+struct LinkPlace {
+    std::int64_t start;
+    std::int64_t end;
+    const HyperlinkSpan* link;
+};
+
 // The link whose characters hold the place strictly inside, or null.
-const HyperlinkSpan* linkAround(const std::vector<const HyperlinkSpan*>& links,
-                                std::int64_t place) {
-    auto after =
-        std::upper_bound(links.begin(), links.end(), place,
-                         [](std::int64_t p, const HyperlinkSpan* l) { return p < l->start; });
+const LinkPlace* linkAround(const std::vector<LinkPlace>& links, std::int64_t place) {
+    auto after = std::upper_bound(links.begin(), links.end(), place,
+                                  [](std::int64_t p, const LinkPlace& l) { return p < l.start; });
     if (after == links.begin()) return nullptr;
-    const HyperlinkSpan* link = *(after - 1);
-    return link->start < place && place < link->start + link->length ? link : nullptr;
+    const LinkPlace& link = *(after - 1);
+    return link.start < place && place < link.end ? &link : nullptr;
 }
 
 // A footnote's text or a link's display text goes into element text on one line: the marks of
@@ -286,31 +291,30 @@ std::string MarkInlineMarkup(const WordDocument& document, std::int64_t paragrap
     std::int64_t length = 0;
     for (unsigned char c : rawText) length += (c & 0xC0) != 0x80 ? 1 : 0;
 
-    std::vector<const HyperlinkSpan*> links;
+    // Links in order, cut to the text; one that overlaps an earlier one is left out.
+    std::vector<LinkPlace> links;
     if (rules.chkHyperlinks == 1) {
         std::int64_t covered = 0;
         for (const HyperlinkSpan& link : document.hyperlinks(paragraph)) {
-            if (link.start < covered || link.length <= 0 || link.start + link.length > length)
-                continue;
-            links.push_back(&link);
-            covered = link.start + link.length;
+            const std::int64_t end = std::min(link.start + link.length, length);
+            if (link.start < covered || end <= link.start) continue;
+            links.push_back({link.start, end, &link});
+            covered = end;
         }
     }
 
     std::vector<Replacement> replacements;
     replacements.reserve(links.size());
-    for (const HyperlinkSpan* link : links)
-        replacements.push_back({link->start, link->start + link->length, nullptr, link, {}});
+    for (const LinkPlace& link : links)
+        replacements.push_back({link.start, link.end, nullptr, link.link, {}});
     if (rules.chkFussnote == 1) {
         std::int64_t covered = 0;
         std::size_t linkIndex = 0;
         for (const FootnoteRef& note : document.footnotes(paragraph)) {
             if (note.offset < covered || note.offset >= length) continue;
             covered = note.offset + 1;
-            while (linkIndex < links.size() &&
-                   links[linkIndex]->start + links[linkIndex]->length <= note.offset)
-                ++linkIndex;
-            if (linkIndex < links.size() && links[linkIndex]->start <= note.offset) {
+            while (linkIndex < links.size() && links[linkIndex].end <= note.offset) ++linkIndex;
+            if (linkIndex < links.size() && links[linkIndex].start <= note.offset) {
                 replacements[linkIndex].notesInLink.push_back(&note);
             } else {
                 replacements.push_back({note.offset, note.offset + 1, &note, nullptr, {}});
@@ -337,10 +341,8 @@ std::string MarkInlineMarkup(const WordDocument& document, std::int64_t paragrap
             std::size_t kept = first;
             for (std::size_t i = first; i < spans.size(); ++i) {
                 FormatSpan span = spans[i];
-                if (const HyperlinkSpan* link = linkAround(links, span.start))
-                    span.start = link->start;
-                if (const HyperlinkSpan* link = linkAround(links, span.end))
-                    span.end = link->start + link->length;
+                if (const LinkPlace* link = linkAround(links, span.start)) span.start = link->start;
+                if (const LinkPlace* link = linkAround(links, span.end)) span.end = link->end;
                 if (kept > first && span.start <= spans[kept - 1].end) {
                     spans[kept - 1].end = std::max(spans[kept - 1].end, span.end);
                 } else {

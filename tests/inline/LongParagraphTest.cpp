@@ -50,8 +50,12 @@ TEST(LongParagraph, MarksInAFewMilliseconds) {
     }
     std::printf("100,000 characters marked in %.2f ms (%zu bytes out)\n", best, marked.size());
     EXPECT_NE(marked.find(markers::kFootnoteStart), std::string::npos);
-    // Milliseconds in a release build; the bound leaves room for the sanitizer build.
-    EXPECT_LT(best, 100.0);
+    // A few milliseconds when optimised; unoptimised or sanitized builds get room.
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(best, 25.0);
+#else
+    EXPECT_LT(best, 1000.0);
+#endif
 }
 
 }  // namespace
