@@ -235,6 +235,12 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
     layout->addWidget(buildFootnotes());
     layout->addWidget(buildHyperlinks());
     setCentralWidget(central);
+    // One look for the three frames, with a visible border in every desktop style.
+    central->setStyleSheet(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 4px; margin-top: 0.7em;"
+        " padding-top: 0.3em; }"
+        "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; }"
+        "QGroupBox#fraHardFormats { font-weight: bold; }");
 
     special_ = new SpecialWindow(state_.rules, this);
     attributes_ = new AttributeWindow(state_.rules, this);
@@ -460,7 +466,6 @@ QWidget* MainWindow::buildFormats() {
 
     auto* hard = new QGroupBox("\"Hard\" Formats");
     hard->setObjectName("fraHardFormats");
-    hard->setStyleSheet("QGroupBox#fraHardFormats { font-weight: bold; }");
     auto* grid = new QGridLayout(hard);
     grid->addWidget(optionCheck("chkSpecial",
                                 "check and convert these hard formats (slow, use "
