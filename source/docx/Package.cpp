@@ -163,6 +163,13 @@ std::vector<char> Package::readPart(std::string_view partName) {
         throw SourceError(displayName_, "cannot read the directory entry of part " + part);
     if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
         throw SourceError(displayName_, "part " + part + " is encrypted");
+    // ECMA-376 Part 2 Annex C: parts are stored or deflated, nothing else; this also keeps
+    // out methods whose ratios have no practical bound (bzip2, xz).
+    if ((stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method != ZIP_CM_STORE &&
+        stat.comp_method != ZIP_CM_DEFLATE)
+        throw SourceError(displayName_, "part " + part + " uses ZIP compression method " +
+                                            std::to_string(stat.comp_method) +
+                                            "; packages use only stored or deflated parts");
     const std::uint64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
     const std::uint64_t allowed =
         std::min(limits.maxPartBytes, limits.maxTotalBytes - std::min(limits.maxTotalBytes,

@@ -15,6 +15,7 @@ struct Part {
     std::string name;
     std::string content;
     std::uint32_t compressionLevel = 0;  // 0: libzip's default
+    std::int32_t method = ZIP_CM_DEFLATE;
 };
 
 inline std::vector<std::uint8_t> zipParts(const std::vector<Part>& parts) {
@@ -29,9 +30,8 @@ inline std::vector<std::uint8_t> zipParts(const std::vector<Part>& parts) {
             zip_source_buffer(archive, part.content.data(), part.content.size(), 0);
         const zip_int64_t index = zip_file_add(archive, part.name.c_str(), data, ZIP_FL_ENC_UTF_8);
         if (index < 0) throw std::runtime_error("zip_file_add failed for " + part.name);
-        if (part.compressionLevel)
-            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
-                                     part.compressionLevel);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), part.method,
+                                 part.compressionLevel);
     }
     if (zip_close(archive) != 0) throw std::runtime_error("zip_close failed");
     zip_stat_t stat;

@@ -100,6 +100,11 @@ std::vector<BadInput> badInputs() {
         std::erase_if(parts, [](const Part& p) { return p.name == "word/document.xml"; });
         out.push_back({"main part missing", testing::zipParts(parts), "main document part word/document.xml is missing"});
     }
+    if (zip_compression_method_supported(ZIP_CM_BZIP2, 1)) {
+        auto parts = testing::docxParts(spec);
+        parts.back().method = ZIP_CM_BZIP2;
+        out.push_back({"bzip2", testing::zipParts(parts), "part word/document.xml uses ZIP compression method 12"});
+    }
     out.push_back({"malformed main part", withPart(spec, "word/document.xml", "<w:document><w:body></w:document>"),
                    "part word/document.xml is not well-formed XML: Start-end tags mismatch at offset 22"});
     out.push_back({"malformed styles", withPart(spec, "word/styles.xml", "<w:styles"),
