@@ -27,8 +27,9 @@ std::vector<std::string> ReadDtdTagList(std::string_view content, const std::str
             throw DtdImportError(fileName, lineNumber,
                                  "the element declaration holds no blank before its name");
         if (names.size() == kMaxDtdTags)
-            throw DtdImportError(fileName, lineNumber,
-                                 "more than " + std::to_string(kMaxDtdTags) + " element declarations");
+            throw DtdImportError(
+                fileName, lineNumber,
+                "more than " + std::to_string(kMaxDtdTags) + " element declarations");
         const std::size_t second = line.find(' ', first + 1);
         names.emplace_back(line.substr(first + 1, second == std::string_view::npos
                                                       ? std::string_view::npos

@@ -4,9 +4,9 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "app/StartUp.h"
 #include "app/gui/ClickableLabel.h"
 #include "app/gui/Desktop.h"
-#include "app/StartUp.h"
 #include "convert/RunReporter.h"
 
 namespace tagloom::gui {
@@ -76,6 +76,8 @@ void AboutBox::keyPressEvent(QKeyEvent* event) {
     event->ignore();
 }
 
-void AboutBox::mouseReleaseEvent(QMouseEvent*) { close(); }
+void AboutBox::mouseReleaseEvent(QMouseEvent*) {
+    close();
+}
 
 }  // namespace tagloom::gui

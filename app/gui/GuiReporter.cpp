@@ -17,7 +17,9 @@ int ClampToInt(std::int64_t value) {
 GuiReporter::GuiReporter(Desktop& desktop, QWidget* window)
     : QObject(window), desktop_(desktop), window_(window) {}
 
-bool GuiReporter::onWindowThread() const { return QThread::currentThread() == thread(); }
+bool GuiReporter::onWindowThread() const {
+    return QThread::currentThread() == thread();
+}
 
 void GuiReporter::status(const std::string& text) {
     {
@@ -87,7 +89,11 @@ void GuiReporter::message(const std::string& text, const std::string& title) {
     }
     // Queued behind any pending update, so the status line shows where the run stopped.
     QMetaObject::invokeMethod(
-        this, [&] { flush(); desktop_.message(window_, qtext, qtitle); },
+        this,
+        [&] {
+            flush();
+            desktop_.message(window_, qtext, qtitle);
+        },
         Qt::BlockingQueuedConnection);
 }
 
@@ -100,7 +106,11 @@ bool GuiReporter::ask(const std::string& question, const std::string& title) {
     }
     bool yes = false;
     QMetaObject::invokeMethod(
-        this, [&] { flush(); yes = desktop_.ask(window_, qquestion, qtitle); },
+        this,
+        [&] {
+            flush();
+            yes = desktop_.ask(window_, qquestion, qtitle);
+        },
         Qt::BlockingQueuedConnection);
     return yes;
 }

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -24,13 +25,13 @@
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/StartUp.h"
 #include "app/gui/AboutBox.h"
 #include "app/gui/AttributeWindow.h"
 #include "app/gui/ClickableLabel.h"
 #include "app/gui/DocumentView.h"
 #include "app/gui/GuiReporter.h"
 #include "app/gui/SpecialWindow.h"
-#include "app/StartUp.h"
 #include "convert/Conversion.h"
 #include "convert/Template.h"
 #include "rules/DtdImport.h"
@@ -78,8 +79,8 @@ int NumberOf(std::exception_ptr failure, std::string& reason) {
 }
 
 // Tags offered before any DTD is imported.
-const char* const kSeedTags[] = {"a",  "b",  "br", "div",  "em",   "h1",     "h2",  "h3",
-                                 "i",  "li", "note", "p",  "span", "strong", "sub", "sup", "u"};
+const char* const kSeedTags[] = {"a",  "b",    "br", "div",  "em",     "h1",  "h2",  "h3", "i",
+                                 "li", "note", "p",  "span", "strong", "sub", "sup", "u"};
 
 // Adds a name in its sorted place (letter case ignored); a name already there is added again.
 void InsertSorted(QComboBox* combo, const QString& name) {
@@ -136,8 +137,12 @@ void KeepActiveLook(QWidget* widget) {
     widget->setPalette(palette);
 }
 
-std::string Text(const QString& text) { return text.toStdString(); }
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+std::string Text(const QString& text) {
+    return text.toStdString();
+}
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 }  // namespace
 
@@ -262,9 +267,8 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
     connect(reporter_, &GuiReporter::statusChanged, lblInfoNeu_, &QLabel::setText);
     connect(reporter_, &GuiReporter::progressMaximumChanged, barStatus_,
             [this](int maximum) { barStatus_->setRange(0, std::max(1, maximum)); });
-    connect(reporter_, &GuiReporter::progressValueChanged, barStatus_, [this](int value) {
-        barStatus_->setValue(std::min(value, barStatus_->maximum()));
-    });
+    connect(reporter_, &GuiReporter::progressValueChanged, barStatus_,
+            [this](int value) { barStatus_->setValue(std::min(value, barStatus_->maximum())); });
     connect(attributes_, &AttributeWindow::stored, this, [this](int row) {
         txtAtribute_[static_cast<std::size_t>(row - 1)]->setText(
             Text(state_.rules.row(row).summaryText));
@@ -590,17 +594,16 @@ void MainWindow::refreshFromState() {
                                std::pair{"cmbHyperlinks", &RuleSet::cmbHyperlinks}}) {
         findChild<QComboBox*>(name)->setEditText(Text(rules.*field));
     }
-    for (auto [name, field] :
-         {std::pair{"txtHyperlinkAttribute", &RuleSet::txtHyperlinkAttribute},
-          std::pair{"txtHyperlinkReplace", &RuleSet::txtHyperlinkReplace}}) {
+    for (auto [name, field] : {std::pair{"txtHyperlinkAttribute", &RuleSet::txtHyperlinkAttribute},
+                               std::pair{"txtHyperlinkReplace", &RuleSet::txtHyperlinkReplace}}) {
         findChild<QLineEdit*>(name)->setText(Text(rules.*field));
     }
-    for (auto [name, field] : {std::pair{"chkSpecial", &RuleSet::chkSpecial},
-                               std::pair{"chkUml", &RuleSet::chkUml},
-                               std::pair{"chkMergeTags", &RuleSet::chkMergeTags},
-                               std::pair{"chkFussnote", &RuleSet::chkFussnote},
-                               std::pair{"chkFussnoteNr", &RuleSet::chkFussnoteNr},
-                               std::pair{"chkHyperlinks", &RuleSet::chkHyperlinks}}) {
+    for (auto [name, field] :
+         {std::pair{"chkSpecial", &RuleSet::chkSpecial}, std::pair{"chkUml", &RuleSet::chkUml},
+          std::pair{"chkMergeTags", &RuleSet::chkMergeTags},
+          std::pair{"chkFussnote", &RuleSet::chkFussnote},
+          std::pair{"chkFussnoteNr", &RuleSet::chkFussnoteNr},
+          std::pair{"chkHyperlinks", &RuleSet::chkHyperlinks}}) {
         findChild<QCheckBox*>(name)->setChecked(rules.*field == 1);
     }
     mnuWhitespace_->setChecked(rules.mnuWhitespace != 0);
@@ -626,9 +629,8 @@ void MainWindow::noteAnalysed() {
     refreshing_ = false;
     refreshFromState();
     if (state_.document) {
-        lblInfoNeu_->setText(Text(AnalysisStatusText(state_.document->characterCount(),
-                                                     state_.ParagraphCount,
-                                                     state_.UsedStyleCount())));
+        lblInfoNeu_->setText(Text(AnalysisStatusText(
+            state_.document->characterCount(), state_.ParagraphCount, state_.UsedStyleCount())));
     }
     barStatus_->setValue(0);
     documentView_->setDocument(state_.document, Text(state_.txtSource));
@@ -681,8 +683,8 @@ void MainWindow::reportUnexpected(std::exception_ptr failure, const MainState& b
 }
 
 void MainWindow::selectSource() {
-    const auto path = askForFile({"Select Word File", "Word File (*.doc *.docx)", QString(),
-                                  QDir::currentPath(), false});
+    const auto path = askForFile(
+        {"Select Word File", "Word File (*.doc *.docx)", QString(), QDir::currentPath(), false});
     if (!path || path->isEmpty()) return;
     const MainState before = state_;
     state_.txtSource = Text(*path);
@@ -704,9 +706,9 @@ void MainWindow::selectSource() {
 }
 
 void MainWindow::selectTarget() {
-    const auto path = askForFile({"Select Target-File ",
-                                  "XML or XHTML File (xml, html, xhtml) (*.*ml)",
-                                  Text(state_.txtTarget), QDir::currentPath(), true});
+    const auto path =
+        askForFile({"Select Target-File ", "XML or XHTML File (xml, html, xhtml) (*.*ml)",
+                    Text(state_.txtTarget), QDir::currentPath(), true});
     if (!path || path->isEmpty()) return;
     state_.txtTarget = Text(*path);
     txtTarget_->setText(*path);
@@ -717,19 +719,20 @@ void MainWindow::selectTarget() {
 void MainWindow::convert() {
     const MainState before = state_;
     auto outcome = std::make_shared<RunOutcome>(RunOutcome::Failed);
-    runInBackground([this, outcome](RunReporter& reporter) {
-        *outcome = ConvertClick(state_, reporter).outcome;
-    },
-                    [this, before, outcome](std::exception_ptr failure) {
-                        if (failure) {
-                            reportUnexpected(failure, before);
-                            return;
-                        }
-                        if (*outcome != RunOutcome::NoTarget) {
-                            cmdView_->setEnabled(true);
-                            cmdViewNotepad_->setEnabled(true);
-                        }
-                    });
+    runInBackground(
+        [this, outcome](RunReporter& reporter) {
+            *outcome = ConvertClick(state_, reporter).outcome;
+        },
+        [this, before, outcome](std::exception_ptr failure) {
+            if (failure) {
+                reportUnexpected(failure, before);
+                return;
+            }
+            if (*outcome != RunOutcome::NoTarget) {
+                cmdView_->setEnabled(true);
+                cmdViewNotepad_->setEnabled(true);
+            }
+        });
 }
 
 void MainWindow::convertToHtml() {
@@ -845,12 +848,17 @@ void MainWindow::openAttributeEditor(int row) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const QVariant row = watched->property("row");
-        if (row.isValid() && centralWidget()->isEnabled()) {
-            openAttributeEditor(row.toInt());
-            return true;
-        }
+    // A summary field opens the editor on a click, and on Enter or the space bar for those
+    // who move through the grid with the keyboard.
+    bool open = event->type() == QEvent::MouseButtonRelease;
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        open = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    }
+    const QVariant row = watched->property("row");
+    if (open && row.isValid() && centralWidget()->isEnabled()) {
+        openAttributeEditor(row.toInt());
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

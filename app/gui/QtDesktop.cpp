@@ -58,6 +58,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Desktop> MakeQtDesktop() { return std::make_unique<QtDesktop>(); }
+std::unique_ptr<Desktop> MakeQtDesktop() {
+    return std::make_unique<QtDesktop>();
+}
 
 }  // namespace tagloom::gui

@@ -20,8 +20,9 @@ SpecialWindow::SpecialWindow(RuleSet& rules, QWidget* parent)
     auto* listsLayout = new QGridLayout(lists);
     listsLayout->addWidget(addCheck("chkLists", "Detect Lists in Word Doc", &RuleSet::chkLists), 0,
                            0, 1, 2);
-    auto* note = new QLabel("Note: In most cases it is better to use Word Paragraphs Styles to "
-                            "detect Lists");
+    auto* note = new QLabel(
+        "Note: In most cases it is better to use Word Paragraphs Styles to "
+        "detect Lists");
     note->setWordWrap(true);
     listsLayout->addWidget(note, 1, 0, 1, 2);
     listsLayout->addWidget(new QLabel("Tag and attribute for Lists"), 2, 0);
@@ -31,10 +32,10 @@ SpecialWindow::SpecialWindow(RuleSet& rules, QWidget* parent)
 
     auto* insert = new QGroupBox("insert Tag before ...");
     auto* insertLayout = new QGridLayout(insert);
-    insertLayout->addWidget(addCheck("chkInsertBefore",
-                                     "Insert Tag B before Tag A (with two attributes)",
-                                     &RuleSet::chkInsertBefore),
-                            0, 0, 1, 2);
+    insertLayout->addWidget(
+        addCheck("chkInsertBefore", "Insert Tag B before Tag A (with two attributes)",
+                 &RuleSet::chkInsertBefore),
+        0, 0, 1, 2);
     const struct {
         const char* caption;
         const char* name;
@@ -97,13 +98,11 @@ QCheckBox* SpecialWindow::addCheck(const char* name, const QString& caption, int
 
 void SpecialWindow::refresh() {
     refreshing_ = true;
-    for (auto [name, field] : {std::pair{"txtListTag", &RuleSet::txtListTag},
-                               std::pair{"txtListItem", &RuleSet::txtListItem},
-                               std::pair{"txtTagA", &RuleSet::txtTagA},
-                               std::pair{"txtTagB", &RuleSet::txtTagB},
-                               std::pair{"txtAt1", &RuleSet::txtAt1},
-                               std::pair{"txtAt2", &RuleSet::txtAt2},
-                               std::pair{"txtAttValue", &RuleSet::txtAttValue}}) {
+    for (auto [name, field] :
+         {std::pair{"txtListTag", &RuleSet::txtListTag},
+          std::pair{"txtListItem", &RuleSet::txtListItem}, std::pair{"txtTagA", &RuleSet::txtTagA},
+          std::pair{"txtTagB", &RuleSet::txtTagB}, std::pair{"txtAt1", &RuleSet::txtAt1},
+          std::pair{"txtAt2", &RuleSet::txtAt2}, std::pair{"txtAttValue", &RuleSet::txtAttValue}}) {
         findChild<QLineEdit*>(name)->setText(QString::fromStdString(rules_.*field));
     }
     for (auto [name, field] : {std::pair{"chkLists", &RuleSet::chkLists},

@@ -190,12 +190,13 @@ TEST_F(CommandsTest, DtdImportExtendsEveryTagListAndChangesNoText) {
     WriteAll(dtd,
              "<!ELEMENT Zeta (#PCDATA)>\n<!ATTLIST Zeta id ID #IMPLIED>\n"
              "<!ELEMENT chapter (para+)>\n<!ELEMENT para (#PCDATA)>\n");
-    const char* lists[] = {"cmbSpezialLineBreak", "cmbSpecialItalics", "cmbSpecialBold",
+    const char* lists[] = {"cmbSpezialLineBreak", "cmbSpecialItalics",   "cmbSpecialBold",
                            "cmbSpezialUnderline", "cmbSpecialSmallCaps", "cmbFussnoteTag",
                            "cmbHyperlinks"};
     std::vector<QComboBox*> combos;
     for (const char* name : lists) combos.push_back(get<QComboBox>(name));
-    for (int r = 1; r <= 16; ++r) combos.push_back(get<QComboBox>(QString("cmbTagStart_%1").arg(r)));
+    for (int r = 1; r <= 16; ++r)
+        combos.push_back(get<QComboBox>(QString("cmbTagStart_%1").arg(r)));
     ASSERT_EQ(combos.size(), 23u);
     std::vector<int> counts;
     for (QComboBox* c : combos) counts.push_back(c->count());
@@ -268,8 +269,8 @@ TEST_F(CommandsTest, FailuresReportNumberAndReasonAndTheWindowKeepsItsSettings) 
         << desktop.messages[2].text.toStdString();
 
     // Cancelled dialogs stay silent.
-    for (const char* button : {"cmdSelectSource", "cmdLoadRule", "cmdSaveRule", "cmdImportTag",
-                               "cmdSelectTarget"})
+    for (const char* button :
+         {"cmdSelectSource", "cmdLoadRule", "cmdSaveRule", "cmdImportTag", "cmdSelectTarget"})
         get<QPushButton>(button)->click();
     EXPECT_EQ(desktop.messages.size(), 3u);
     EXPECT_EQ(FormatRuleFile(state.rules), before);

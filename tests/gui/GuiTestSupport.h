@@ -39,7 +39,9 @@ protected:
     }
     QAction* action(const QString& name) { return get<QAction>(name); }
 
-    bool waitIdle() { return WaitUntil([this] { return !window.isBusy(); }); }
+    bool waitIdle() {
+        return WaitUntil([this] { return !window.isBusy(); });
+    }
 
     MainState state;
     FakeDesktop desktop;

@@ -20,10 +20,10 @@ TEST_F(MainWindowTest, StartsWithTheConvertAndViewButtonsAndTheDependentFieldsDi
           "lblItalics", "lblBold", "lblUnderline", "cmbFussnoteTag", "chkFussnoteNr",
           "cmbFussnoteNr", "cmbHyperlinks", "txtHyperlinkAttribute", "txtHyperlinkReplace"})
         EXPECT_FALSE(get(name)->isEnabled()) << name;
-    for (const char* name : {"cmdSelectSource", "cmdSelectTarget", "cmdLoadRule", "cmdSaveRule",
-                             "cmdImportTag", "cmdSelectTemp", "chkSpecial", "chkFussnote",
-                             "chkHyperlinks", "chkUml", "chkMergeTags", "txtRootElement",
-                             "cmbSpezialLineBreak", "cmbPStyle_1", "txtAtribute_16"})
+    for (const char* name :
+         {"cmdSelectSource", "cmdSelectTarget", "cmdLoadRule", "cmdSaveRule", "cmdImportTag",
+          "cmdSelectTemp", "chkSpecial", "chkFussnote", "chkHyperlinks", "chkUml", "chkMergeTags",
+          "txtRootElement", "cmbSpezialLineBreak", "cmbPStyle_1", "txtAtribute_16"})
         EXPECT_TRUE(get(name)->isEnabled()) << name;
     for (int r = 1; r <= 16; ++r)
         EXPECT_EQ(get<QComboBox>(QString("cmbTagLevel_%1").arg(r))->currentText(), "1") << r;
@@ -57,9 +57,9 @@ TEST_F(MainWindowTest, CheckBoxesEnableTheirOwnFieldsOnly) {
     EXPECT_EQ(state.rules.chkFussnoteNr, 1);
 
     get<QCheckBox>("chkSpecial")->click();
-    for (const char* name : {"cmbSpecialBold", "cmbSpecialItalics", "cmbSpezialUnderline",
-                             "cmbSpecialSmallCaps", "lblSmallCaps", "lblItalics", "lblBold",
-                             "lblUnderline"})
+    for (const char* name :
+         {"cmbSpecialBold", "cmbSpecialItalics", "cmbSpezialUnderline", "cmbSpecialSmallCaps",
+          "lblSmallCaps", "lblItalics", "lblBold", "lblUnderline"})
         EXPECT_TRUE(get(name)->isEnabled()) << name;
     get<QCheckBox>("chkHyperlinks")->click();
     for (const char* name : {"cmbHyperlinks", "txtHyperlinkAttribute", "txtHyperlinkReplace"})
@@ -152,8 +152,7 @@ TEST_F(MainWindowTest, HelpLinksAndCommandLineHelpGoThroughTheDesktop) {
     action("mnuTutorial")->trigger();
     action("mnuWebSite")->trigger();
     ASSERT_EQ(desktop.addresses.size(), 2u);
-    EXPECT_EQ(desktop.addresses[0].toLocalFile(),
-              TAGLOOM_SOURCE_DIR "/data/Tutorial/index.html");
+    EXPECT_EQ(desktop.addresses[0].toLocalFile(), TAGLOOM_SOURCE_DIR "/data/Tutorial/index.html");
     EXPECT_EQ(desktop.addresses[1], QUrl(kProjectAddress));
     EXPECT_EQ(action("mnuWebSite")->text(), QString("Online-Tutorial (") + kProjectAddress + ")");
     action("mnudCLHelp")->trigger();

@@ -8,7 +8,10 @@ namespace {
 using Names = std::vector<std::string>;
 
 TEST(DtdImport, NameIsTheTextBetweenTheFirstTwoBlanks) {
-    struct Case { const char* line; Names names; };
+    struct Case {
+        const char* line;
+        Names names;
+    };
     const Case cases[] = {
         {"<!ELEMENT note (#PCDATA)>", {"note"}},
         {"<!ELEMENT note - - (#PCDATA)>", {"note"}},
@@ -46,7 +49,8 @@ TEST(DtdImport, Failures) {
         EXPECT_NE(std::string(e.what()).find("tab.dtd"), std::string::npos);
     }
     std::string many;
-    for (std::size_t i = 0; i < kMaxDtdTags; ++i) many += "<!ELEMENT e" + std::to_string(i) + " EMPTY>\n";
+    for (std::size_t i = 0; i < kMaxDtdTags; ++i)
+        many += "<!ELEMENT e" + std::to_string(i) + " EMPTY>\n";
     EXPECT_EQ(ReadDtdTagList(many, "full.dtd").size(), kMaxDtdTags);
     EXPECT_THROW(ReadDtdTagList(many + "<!ELEMENT over EMPTY>\n", "over.dtd"), DtdImportError);
 }
