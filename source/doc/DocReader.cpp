@@ -10,7 +10,8 @@
 //     table row (7, or 13 in a nested table) is no paragraph of its own: it holds no text.
 //   - Style names, lists and per-character bold, italic, small caps and underline from the
 //     property side (source/doc/props); the Prm of each piece applied on top.
-//   - Fields: results shown, instructions hidden, nested to any depth, also across paragraphs.
+//   - Fields: results shown, instructions hidden, nested to any depth, also across paragraphs;
+//     phonetic guides (EQ \o without a result) show their base text.
 //     HYPERLINK fields give links with their address ("#bookmark" appended for \l) and the
 //     display text per paragraph.
 //   - Footnotes and endnotes: at the reference mark, the note's text (its paragraphs joined by a
@@ -318,7 +319,21 @@ private:
             if (c == kFieldEnd) {
                 if (!fields_.empty()) {
                     OpenField& field = fields_.back();
-                    if (field.inInstruction) --hiddenDepth_;
+                    if (field.inInstruction) {
+                        --hiddenDepth_;
+                        // A phonetic guide (EQ \o) stores no result: Word shows its base text.
+                        if (hiddenDepth_ == 0) {
+                            if (auto base = equationBaseText(field.instruction)) {
+                                if (cp >= propsEnd) lookUpProps(cp);
+                                for (char16_t b : *base) {
+                                    if (b < 0x20 || isHighSurrogate(b) || isLowSurrogate(b)) continue;
+                                    utf8::append(data.text, b);
+                                    appendFormat(props->format);
+                                    ++offset;
+                                }
+                            }
+                        }
+                    }
                     if (field.linkAddress) {
                         closeLink(field, data, offset);
                         linkOpen_ = false;

@@ -97,4 +97,41 @@ std::optional<std::string> hyperlinkAddress(std::u16string_view instruction) {
     return address;
 }
 
+std::optional<std::u16string> equationBaseText(std::u16string_view instruction) {
+    if (fieldType(instruction) != "EQ") return std::nullopt;
+    // The \o switch with its options (\ad, \al, ...), then "(" and the arguments.
+    std::size_t pos = instruction.find(u"\\o");
+    if (pos == std::u16string_view::npos) return std::nullopt;
+    pos = instruction.find(u'(', pos);
+    if (pos == std::u16string_view::npos) return std::nullopt;
+    // The last argument at the outermost level, up to the matching ")".
+    std::size_t depth = 0;
+    std::u16string argument;
+    bool argumentIsCommand = false;  // holds a switch of its own, not plain text
+    for (std::size_t i = pos + 1; i < instruction.size(); ++i) {
+        const char16_t c = instruction[i];
+        if (c == u'\\' && i + 1 < instruction.size() &&
+            (instruction[i + 1] == u',' || instruction[i + 1] == u'(' || instruction[i + 1] == u')')) {
+            argument += instruction[++i];  // an escaped comma or parenthesis is text
+            continue;
+        }
+        if (c == u'\\') argumentIsCommand = true;
+        if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (depth == 0) {
+                if (argumentIsCommand) return std::nullopt;
+                return argument;
+            }
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            argument.clear();
+            argumentIsCommand = false;
+            continue;
+        }
+        argument += c;
+    }
+    return std::nullopt;
+}
+
 }  // namespace tagloom::doc

@@ -15,4 +15,9 @@ std::string fieldType(std::u16string_view instruction);
 // for a backslash and "\"" for a quote. nullopt for other fields and links without a target.
 std::optional<std::string> hyperlinkAddress(std::u16string_view instruction);
 
+// For an EQ field that sets text over a base (\o, as Word writes phonetic guides:
+// EQ \* jc2 \o\ad(\s\up 10(ruby),base)), the base text Word shows; nullopt otherwise. EQ fields
+// store no result, so this is the only text they have.
+std::optional<std::u16string> equationBaseText(std::u16string_view instruction);
+
 }  // namespace tagloom::doc

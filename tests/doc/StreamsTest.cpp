@@ -201,6 +201,7 @@ TEST(TextAssembly, FieldsShowTheirResults) {
         {"result over two paragraphs", u"\x13 TOC \x14one\rtwo\x15!\r", {"one", "two!"}},
         {"stray separator and end", u"a\x14" u"b\x15" u"c\r", {"abc"}},
         {"field never closed", u"a\x13 PAGE \x14" u"1\rb\r", {"a1", "b"}},
+        {"phonetic guide", u"\x13 EQ \\o\\ad(\\s\\up 9(ruby),base)\x15!\r", {"base!"}},
     };
     for (const Case& c : cases) {
         auto doc = read(makeDoc({{c.stored}}));
