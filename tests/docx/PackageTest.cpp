@@ -56,6 +56,28 @@ TEST(Package, FindsPartsThroughRelationshipsNotFixedNames) {
     EXPECT_EQ(document->paragraphStyle(1), "Heading 2");
 }
 
+TEST(Package, StrictNamespacesUnderAnyPrefix) {
+    // ISO/IEC 29500 Strict URIs, the main part under a default namespace, the styles part
+    // under an unusual prefix.
+    const std::string rel = "http://purl.oclc.org/ooxml/officeDocument/relationships/";
+    const std::string word = "http://purl.oclc.org/ooxml/wordprocessingml/main";
+    const auto bytes = testing::zipParts({
+        {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"a\" Type=\"" + rel + "officeDocument\" Target=\"doc/main.xml\"/></Relationships>"},
+        {"doc/_rels/main.xml.rels", "<Relationships><Relationship Id=\"s\" Type=\"" + rel +
+                                        "styles\" Target=\"s.xml\"/></Relationships>"},
+        {"doc/s.xml", "<x:styles xmlns:x=\"" + word + "\"><x:style x:type=\"paragraph\" x:styleId=\"H\">"
+                      "<x:name x:val=\"heading 3\"/><x:rPr><x:b x:val=\"true\"/></x:rPr></x:style></x:styles>"},
+        {"doc/main.xml", "<document xmlns=\"" + word + "\" xmlns:w=\"urn:not-word\"><body><p><pPr><pStyle val=\"H\"/></pPr>"
+                         "<r><t>strict</t><w:t>foreign</w:t></r></p></body></document>"},
+    });
+    const auto document = readDocxDocument(bytes, "strict.docx");
+    ASSERT_EQ(document->paragraphCount(), 1);
+    EXPECT_EQ(document->paragraphText(1), "strict");
+    EXPECT_EQ(document->paragraphStyle(1), "Heading 3");
+    EXPECT_TRUE(document->formatRuns(1)[0].format.bold);
+}
+
 // Each bad input ends in a SourceError naming the file and saying what is wrong.
 struct BadInput {
     const char* what;
