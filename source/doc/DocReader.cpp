@@ -6,7 +6,8 @@
 //   - The piece table (CLX; Prc entries skipped), 8-bit pieces with the Windows-1252 mapping of
 //     [MS-DOC] FcCompressed and UTF-16 pieces, fast-saved files whose text is out of order.
 //   - The main text only (ccpText): headers, footers, comments and text boxes are not paragraphs.
-//   - Paragraphs end at paragraph marks (13) and at table cell marks (7); the row-end mark of a
+//   - Paragraphs end at paragraph marks (13), at table cell marks (7) and at section marks (12 at
+//     the end of a section, [MS-DOC] PlcfSed; it stays in the text as 12); the row-end mark of a
 //     table row (7, or 13 in a nested table) is no paragraph of its own: it holds no text.
 //   - Style names, lists and per-character bold, italic, small caps and underline from the
 //     property side (source/doc/props); the Prm of each piece applied on top.
@@ -50,6 +51,7 @@ namespace {
 
 constexpr char16_t kParagraphMark = 13;
 constexpr char16_t kCellMark = 7;
+constexpr char16_t kSectionMark = 12;
 constexpr char16_t kFieldBegin = 0x13;
 constexpr char16_t kFieldSeparator = 0x14;
 constexpr char16_t kFieldEnd = 0x15;
@@ -219,18 +221,40 @@ public:
         const auto cpEnd = static_cast<std::uint32_t>(
             std::min<std::size_t>(static_cast<std::uint32_t>(fib_.ccpText), text_.size()));
         std::uint32_t cp = 0;
+        std::size_t section = 0;
         while (cp < cpEnd) {
+            while (section < sectionMarks_.size() && sectionMarks_[section] < cp) ++section;
+            const std::uint32_t scanEnd =
+                section < sectionMarks_.size() ? std::min(sectionMarks_[section], cpEnd) : cpEnd;
             std::uint32_t mark = cp;
-            while (mark < cpEnd && text_[mark] != kParagraphMark && text_[mark] != kCellMark)
+            while (mark < scanEnd && text_[mark] != kParagraphMark && text_[mark] != kCellMark)
                 ++mark;
-            buildParagraph(cp, mark, mark < cpEnd);
+            const bool isSectionMark = mark == scanEnd && scanEnd < cpEnd;
+            buildParagraph(cp, mark, mark < cpEnd, isSectionMark);
             cp = mark + 1;
         }
     }
 
+    // [MS-DOC] PlcfSed: the CP behind each section; where a section ends with a section mark
+    // (12), that mark also ends a paragraph.
+    void readSections(std::span<const std::uint8_t> table) {
+        if (fib_.lcbPlcfSed < 4 || !fitsIn(fib_.fcPlcfSed, fib_.lcbPlcfSed, table.size())) return;
+        const std::size_t count = (fib_.lcbPlcfSed - 4) / (4 + 12);
+        std::uint32_t previous = 0;
+        for (std::size_t i = 1; i <= count; ++i) {
+            const std::uint32_t cpEnd = readU32(table, fib_.fcPlcfSed + i * 4);
+            if (cpEnd <= previous || cpEnd > text_.size()) continue;
+            previous = cpEnd;
+            if (text_[cpEnd - 1] == kSectionMark) sectionMarks_.push_back(cpEnd - 1);
+        }
+    }
+
 private:
-    // The paragraph [cpStart, cpMark), with its mark at cpMark when hasMark.
-    void buildParagraph(std::uint32_t cpStart, std::uint32_t cpMark, bool hasMark) {
+    // The paragraph [cpStart, cpMark), with its mark at cpMark when hasMark. A section mark
+    // ends the paragraph and stays in its text, as the page break it is.
+    void buildParagraph(std::uint32_t cpStart, std::uint32_t cpMark, bool hasMark,
+                        bool isSectionMark) {
+        const std::uint32_t cpTextEnd = isSectionMark ? cpMark + 1 : cpMark;
         const std::uint32_t cpLast = hasMark ? cpMark : cpMark - 1;  // the character that ends it
         const std::size_t pieceIndex = pieces_.pieceAt(cpLast);
         const std::uint32_t fcMark =
@@ -269,7 +293,7 @@ private:
         std::uint32_t nextNoteCp =
             noteIndex_ < notes_.size() ? notes_[noteIndex_].cpRef : kNoCp;
 
-        for (std::uint32_t cp = cpStart; cp < cpMark; ++cp) {
+        for (std::uint32_t cp = cpStart; cp < cpTextEnd; ++cp) {
             const char16_t c = text_[cp];
             // Most characters: shown as they are.
             if (c >= 0x20 && (c < 0xD800 || c > 0xDFFF) && hiddenDepth_ == 0 && cp != nextNoteCp) {
@@ -358,7 +382,7 @@ private:
                 data.footnotes.push_back({offset, noteText(note->cpTextStart, note->cpTextEnd),
                                           static_cast<std::int64_t>(++noteNumber_)});
                 shown = c;  // the reference mark stays: code 2 or the custom mark
-            } else if (isHighSurrogate(c) && cp + 1 < cpMark && isLowSurrogate(text_[cp + 1])) {
+            } else if (isHighSurrogate(c) && cp + 1 < cpTextEnd && isLowSurrogate(text_[cp + 1])) {
                 shown = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
                         (static_cast<char32_t>(text_[cp + 1]) - 0xDC00);
                 ++cp;
@@ -386,7 +410,7 @@ private:
         // The row-end mark of a table row (7, or 13 in a nested table) carries the row's
         // properties, no text.
         if (hasMark && paragraph.tableRowEnd && data.text.empty()) return;
-        if (hasMark) {
+        if (hasMark && !isSectionMark) {
             if (cpMark >= propsEnd) lookUpProps(cpMark);
             appendFormat(props->format);
         }
@@ -482,6 +506,7 @@ private:
     StoredDocument& document_;
     std::string displayName_;
     std::vector<Note> notes_;
+    std::vector<std::uint32_t> sectionMarks_;  // CPs of section marks in the main text, ascending
     std::size_t noteIndex_ = 0;
     std::size_t noteNumber_ = 0;
     std::vector<OpenField> fields_;
@@ -530,6 +555,7 @@ std::unique_ptr<StoredDocument> readDocStreams(std::span<const std::uint8_t> wor
     document->reserve(mainLength / 40 + 1, mainLength + mainLength / 4);
     MainTextBuilder builder(fib, pieces, text, properties, *document, displayName);
     builder.readNotes(std::move(notes));
+    builder.readSections(table);
     builder.build();
     return document;
 }

@@ -181,6 +181,13 @@ TEST(TextAssembly, ParagraphsEndAtMarksAndCells) {
     EXPECT_EQ(doc->paragraphBounds(2).start, 4);
 }
 
+TEST(TextAssembly, SectionMarksEndParagraphsPageBreaksDoNot) {
+    // Sections end behind CP 6 (the 12 at CP 5) and behind the last mark; the 12 at CP 7 is a
+    // page break inside a paragraph.
+    auto doc = read(makeDoc({{u"Text\r\x0C" u"a\x0C" u"b\r"}}, false, 0, {}, 0, {6, 10}));
+    EXPECT_EQ(texts(*doc), (std::vector<std::string>{"Text", "\x0C", "a\x0C" "b"}));
+}
+
 TEST(TextAssembly, OnlyTheMainTextMakesParagraphs) {
     // ccpText = 6: the rest is the footnote subdocument, not paragraphs.
     auto doc = read(makeDoc({{u"Main.\rnote text\r"}}, false, 6));

@@ -49,7 +49,8 @@ inline void appendU32(std::vector<std::uint8_t>& b, std::uint32_t v) { putU32(b,
 // the rest is the footnote subdocument.
 inline SyntheticDoc makeDoc(const std::vector<SyntheticPiece>& pieces, bool reverseStorage = false,
                             std::uint32_t mainLength = 0, const SyntheticNotes& footnotes = {},
-                            std::size_t prcCount = 0) {
+                            std::size_t prcCount = 0,
+                            const std::vector<std::uint32_t>& sectionEnds = {}) {
     SyntheticDoc doc;
     auto& wd = doc.wordDocument;
     wd.assign(1024, 0);
@@ -104,6 +105,14 @@ inline SyntheticDoc makeDoc(const std::vector<SyntheticPiece>& pieces, bool reve
         const auto fcTxt = static_cast<std::uint32_t>(table.size());
         for (std::uint32_t c : footnotes.textCps) appendU32(table, c);
         setPair(3, fcTxt, static_cast<std::uint32_t>(table.size()) - fcTxt);
+    }
+
+    if (!sectionEnds.empty()) {  // PlcfSed: CPs, then 12-byte SEDs
+        const auto fcSed = static_cast<std::uint32_t>(table.size());
+        appendU32(table, 0);
+        for (std::uint32_t c : sectionEnds) appendU32(table, c);
+        table.resize(table.size() + 12 * sectionEnds.size());
+        setPair(6, fcSed, static_cast<std::uint32_t>(table.size()) - fcSed);
     }
 
     const auto fcClx = static_cast<std::uint32_t>(table.size());
