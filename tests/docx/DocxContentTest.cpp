@@ -117,6 +117,21 @@ TEST(DocxContent, Text) {
     for (const auto& c : cases) EXPECT_EQ(texts(c.body), c.expected) << c.what;
 }
 
+TEST(DocxContent, OffsetsCountCodePoints) {
+    DocxSpec spec;
+    spec.body = p(r(t("ä€😀")) + r("<w:rPr><w:i/></w:rPr>" + t("x")) +
+                  r("<w:footnoteReference w:id=\"1\"/>") + "<w:hyperlink w:anchor=\"b\">" + r(t("ß")) +
+                  "</w:hyperlink>");
+    spec.footnotes = "<w:footnote w:id=\"1\">" + p(r(t("n"))) + "</w:footnote>";
+    EXPECT_EQ(dumpDocument(*read(spec)),
+              "paragraphs: 1 characters: 7\n"
+              "[1] style=\"Normal\" list=0/0\n"
+              "  text: ä€😀x\\x02ß\n"
+              "  run 3+1 italic\n"
+              "  note 4 #1: n\n"
+              "  link 5+1 \"#b\": ß\n");
+}
+
 TEST(DocxContent, ADeletedMarkOnTheLastParagraph) {
     DocxSpec spec;
     spec.styles = "<w:style w:type=\"paragraph\" w:styleId=\"T\"><w:name w:val=\"title\"/><w:rPr><w:b/></w:rPr></w:style>";
