@@ -209,7 +209,7 @@ void Marker::open(std::vector<int>& openers) {
 void Marker::emitNote(const FootnoteRef& note) {
     if (output_ == InlineOutput::PlainText) return;
     out_ += markers::kFootnoteStart;
-    if (rules_.chkFussnoteNr == 1) {
+    if (rules_.chkFussnoteNr == 1 && !rules_.cmbFussnoteNr.empty()) {
         out_ += ' ';
         out_ += rules_.cmbFussnoteNr;
         out_ += "='";

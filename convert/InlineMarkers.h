@@ -37,6 +37,8 @@ enum class InlineOutput : std::uint8_t {
 //   text); format markers at such a place stay beside it, and a run that starts or ends
 //   inside a link is widened to the whole link;
 // - a footnote whose reference lies inside a link follows that link.
+// A format has at most one run open at a time, so no marker is ever doubled: merging doubled
+// markers (chkMergeTags) finds nothing to merge in what this writes.
 std::string MarkInlineMarkup(const WordDocument& document, std::int64_t paragraph,
                              const RuleSet& rules, std::string_view rawText,
                              InlineOutput output = InlineOutput::Markers);

@@ -144,6 +144,13 @@ TEST(InlineMarkers, Footnotes) {
         {"only the reference italic: the element wraps the note",
          {.text = "ab*", .runs = {{2, 1, kItalic}}, .footnotes = {note(2, "N")}},
          "ab[i][fn][>fn]N[/fn][/i]"},
+        {"number option with an empty attribute name: no attribute",
+         {.text = "a*", .footnotes = {note(1, "N")}},
+         "a[fn][>fn]N[/fn]",
+         [](RuleSet& r) {
+             r.chkFussnoteNr = 1;
+             r.cmbFussnoteNr.clear();
+         }},
         {"footnotes off: the reference stays",
          {.text = "a*", .footnotes = {note(1, "N")}},
          "a*",
