@@ -26,7 +26,7 @@
 //     control characters are dropped. Hidden (fVanish) text is dropped, paragraph marks stay.
 // Not supported:
 //   - Word 6/95 and older files ("Word 6/95 format is not supported"), encrypted or obfuscated
-//     files ("the document is password-protected").
+//     files ("is password-protected").
 //   - Text of headers, footers, comments and text boxes; revision marks (all text is read as it
 //     is stored, deleted revisions included); symbol fonts (sprmCSymbol) read as the stored "(".
 #include "source/doc/DocReader.h"

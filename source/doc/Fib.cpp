@@ -41,7 +41,7 @@ Fib readFib(std::span<const std::uint8_t> wordDocument, const std::string& displ
         fail("the WordDocument stream is not a Word document (no Word identifier in its header)");
     }
     if (fib.nFib < kNFibWord97) fail("Word 6/95 format is not supported");
-    if (fib.fEncrypted || fib.fObfuscated) fail("the document is password-protected");
+    if (fib.fEncrypted || fib.fObfuscated) fail("is password-protected");
 
     // [MS-DOC] 2.5.1 Fib: csw, FibRgW97, cslw, FibRgLw97, cbRgFcLcb, FibRgFcLcbBlob. Each part
     // is read with the length the file gives, so that newer and older writers both fit.

@@ -67,7 +67,7 @@ TEST(Golden, DamagedFilesNameTheProblem) {
         const char* reason;
     };
     const Case cases[] = {
-        {"broken-encrypted.doc", "the document is password-protected"},
+        {"broken-encrypted.doc", "is password-protected"},
         {"broken-word95.doc", "Word 6/95 format is not supported"},
         {"broken-no-word-stream.doc", "the file holds no WordDocument stream"},
         {"broken-no-table-stream.doc",
@@ -131,8 +131,8 @@ TEST(Corpus, EveryFileOpensOrFailsWithAReason) {
 TEST(Corpus, KnownFacts) {
     const fs::path corpus = fs::path(TAGLOOM_CORPUS) / "doc";
     if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
-    EXPECT_EQ(errorOf(corpus / "PasswordProtected.doc"), "the document is password-protected");
-    EXPECT_EQ(errorOf(corpus / "password_tika_binaryrc4.doc"), "the document is password-protected");
+    EXPECT_EQ(errorOf(corpus / "PasswordProtected.doc"), "is password-protected");
+    EXPECT_EQ(errorOf(corpus / "password_tika_binaryrc4.doc"), "is password-protected");
     EXPECT_EQ(errorOf(corpus / "Word95.doc"), "Word 6/95 format is not supported");
     EXPECT_EQ(errorOf(corpus / "Word6.doc"), "Word 6/95 format is not supported");
 
