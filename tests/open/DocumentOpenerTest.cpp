@@ -128,6 +128,26 @@ TEST_F(DocumentOpener, HandsWordFilesToTheirReaders) {
     }
 }
 
+// Real files whose fate the opener decides, whatever their names say.
+TEST_F(DocumentOpener, DecidesRealFilesByContent) {
+    const fs::path corpus = TAGLOOM_CORPUS;
+    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    const struct {
+        const char* file;
+        std::string reason;
+    } cases[] = {
+        {"docx/bug53475-password-is-pass.docx", "is password-protected"},
+        {"doc/word2.doc",
+         kNotWord + ": it is a Word for Windows 2.0 (or older) document, a format before Word 97"},
+        {"doc/testWordPerfect_42.doc", kNotWord},  // WordPerfect 4.2 has no signature
+        {"doc/clusterfuzz-testcase-POIHWPFFuzzer-5696094627495936.doc",
+         "is damaged: the directory refers to entry 47231010, which does not exist"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(reasonFor((corpus / c.file).string()), c.reason) << c.file;
+    }
+}
+
 TEST_F(DocumentOpener, ReportsFilesThatCannotBeRead) {
     EXPECT_EQ(reasonFor((dir_ / "missing.doc").string()), "does not exist");
     EXPECT_EQ(reasonFor(dir_.string()), "is a directory, not a file");
