@@ -227,6 +227,51 @@ TEST(InlineMarkers, PlainTextForAttributes) {
         InlineOutput::PlainText);
 }
 
+// Answers exactly what it was given, the way a reader with rough edges might.
+class UncheckedDocument : public StoredDocument {
+public:
+    explicit UncheckedDocument(ParagraphData p) : given_(std::move(p)) {
+        appendParagraph({.text = given_.text, .style = "P"});
+    }
+    std::span<const FormatRun> formatRuns(std::int64_t) const override { return given_.runs; }
+    std::span<const FootnoteRef> footnotes(std::int64_t) const override { return given_.footnotes; }
+    std::span<const HyperlinkSpan> hyperlinks(std::int64_t) const override {
+        return given_.hyperlinks;
+    }
+
+private:
+    ParagraphData given_;
+};
+
+TEST(InlineMarkers, ToleratesRoughAnswers) {
+    const std::vector<Case> cases = {
+        {"gap between runs is plain",
+         {.text = "abcdef", .runs = {{0, 2, kBold}, {4, 3, kBold}}},
+         "[b]ab[/b]cd[b]ef[/b]"},
+        {"run beyond the mark", {.text = "abc", .runs = {{0, 100, kBold}}}, "[b]abc[/b]"},
+        {"overlapping runs: the earlier one wins",
+         {.text = "abcdef", .runs = {{0, 4, kBold}, {2, 5, kItalic}}},
+         "[b]abcd[/b][i]ef[/i]"},
+        {"link beyond the text is cut",
+         {.text = "abc", .hyperlinks = {link(1, 10, "x", "L")}},
+         "a[a] href='x'[>a]L[/a]"},
+        {"overlapping link left out",
+         {.text = "abcdef", .hyperlinks = {link(0, 3, "1", "A"), link(2, 3, "2", "B")}},
+         "[a] href='1'[>a]A[/a]def"},
+        {"footnotes beyond the text, twice at one place or out of order left out",
+         {.text = "a*b*",
+          .footnotes = {note(1, "one"), note(1, "again"), note(0, "back"), note(3, "two"),
+                        note(9, "past")}},
+         "a[fn][>fn]one[/fn]b[fn][>fn]two[/fn]"},
+    };
+    for (const Case& c : cases) {
+        UncheckedDocument document(c.paragraph);
+        EXPECT_EQ(MarkInlineMarkup(document, 1, markingRules(), c.paragraph.text),
+                  expandMarkers(c.expected))
+            << c.name;
+    }
+}
+
 // Counts the questions asked of a document.
 class CountingDocument : public StoredDocument {
 public:
