@@ -159,7 +159,8 @@ RunResult Run::convertParagraph(std::int64_t i) {
         }
         if (slot.isDynamic()) {
             dynamic = true;
-            if (!attributeText) attributeText = PrepareParagraphText(state_, raw, InlineOutput::PlainText);
+            if (!attributeText)
+                attributeText = PrepareParagraphText(state_, raw, InlineOutput::PlainText);
             tree_.setAttribute(element, slot.name, *attributeText);
         } else {
             tree_.setAttribute(element, slot.name, slot.value);
