@@ -50,7 +50,8 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
     }
 
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) throw SourceError(path, std::string("cannot be read: ") + std::strerror(errno));
+    if (file == nullptr)
+        throw SourceError(path, std::string("cannot be read: ") + std::strerror(errno));
     // The size may change while we read; never take more than the limit.
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
@@ -98,7 +99,10 @@ bool containsNoCase(Bytes bytes, std::string_view needle) {
 // What a file that no reader of ours takes seems to be; empty when nothing is recognisable.
 std::string contentHint(Bytes bytes) {
     if (startsWith(bytes, "{\\rtf")) return "it is an RTF file";
-    if (startsWith(bytes, "\xFF" "WPC")) return "it is a WordPerfect document";
+    if (startsWith(bytes,
+                   "\xFF"
+                   "WPC"))
+        return "it is a WordPerfect document";
     if (startsWith(bytes, "%PDF-")) return "it is a PDF file";
     // Word for Windows 1.x and 2.0 put wIdent 0xA59B or 0xA5DB first; Word for DOS 31 BE 00 00.
     if (startsWith(bytes, "\x9B\xA5") || startsWith(bytes, "\xDB\xA5")) {

@@ -1,3 +1,9 @@
+// Reads: versions 3 and 4 ([MS-CFB] 2.2), the FAT with the header's DIFAT and DIFAT sectors,
+// the mini FAT and mini stream, and the streams directly under the root storage.
+// Not read: nested storages, CLSIDs, state bits, time stamps and the range lock sector.
+// Tolerated, since writers are sloppy there: garbage in the high half of a version 3 stream size,
+// a mini stream cutoff other than 4096, a header that counts more FAT sectors than it lists,
+// chains longer than their stream, and a last sector cut short by the file's end.
 #include "source/ole/CompoundFile.h"
 
 #include <algorithm>
@@ -177,7 +183,8 @@ void CompoundFile::readFat() {
     fat_.reserve(fatSectors.size() * (sectorSize_ / 4));
     for (const std::uint32_t number : fatSectors) {
         const auto data = sector(number);
-        for (std::size_t i = 0; i + 4 <= data.size(); i += 4) fat_.push_back(read32(data.data() + i));
+        for (std::size_t i = 0; i + 4 <= data.size(); i += 4)
+            fat_.push_back(read32(data.data() + i));
         // A last FAT sector cut short by the file's end: the missing entries are free.
         fat_.resize(fat_.size() + (sectorSize_ - data.size()) / 4, kFreeSector);
     }
@@ -223,8 +230,8 @@ std::vector<std::uint32_t> CompoundFile::chain(std::uint32_t start, const std::s
 // [MS-CFB] 2.6 Compound File Directory Sectors
 void CompoundFile::readDirectory() {
     directorySectors_ = chain(firstDirectorySector_, "the directory", false, UINT64_MAX);
-    entryCount_ = static_cast<std::uint64_t>(directorySectors_.size()) *
-                  (sectorSize_ / kDirectoryEntrySize);
+    entryCount_ =
+        static_cast<std::uint64_t>(directorySectors_.size()) * (sectorSize_ / kDirectoryEntrySize);
     if (entryCount_ > 0) root_ = readEntry(0, false);
     if (entryCount_ == 0 || root_.type != kTypeRoot) {
         fail("is damaged: the directory has no root entry");
@@ -279,8 +286,8 @@ void CompoundFile::readMiniFat() {
         }
     }
     // Only mini sectors the mini FAT describes can be used, so the mini stream needs no more.
-    const std::uint64_t wanted =
-        std::min<std::uint64_t>(root.size, static_cast<std::uint64_t>(miniFat_.size()) * kMiniSectorSize);
+    const std::uint64_t wanted = std::min<std::uint64_t>(
+        root.size, static_cast<std::uint64_t>(miniFat_.size()) * kMiniSectorSize);
     const auto sectors =
         chain(root.startSector, "the mini stream", false, (wanted + sectorSize_ - 1) / sectorSize_);
     miniStream_.reserve(sectors.size() * sectorSize_);

@@ -20,13 +20,14 @@ public:
     static bool hasSignature(std::span<const std::uint8_t> bytes);  // D0 CF 11 E0 A1 B1 1A E1
     // Streams directly under the root storage, names matched without regard to case.
     bool hasStream(std::string_view name) const;
-    std::vector<std::uint8_t> readStream(std::string_view name) const;  // throws SourceError when missing or corrupt
+    // Throws SourceError when the stream is missing or its chain is corrupt.
+    std::vector<std::uint8_t> readStream(std::string_view name) const;
     std::vector<std::string> streamNames() const;  // UTF-8, root level
     const std::string& displayName() const;
 
 private:
     struct Entry {
-        std::string name;  // UTF-8; filled for the root storage's streams only
+        std::string name;       // UTF-8; filled for the root storage's streams only
         std::uint8_t type = 0;  // [MS-CFB] 2.6.1 Object Type
         std::uint32_t left = 0, right = 0, child = 0;
         std::uint32_t startSector = 0;

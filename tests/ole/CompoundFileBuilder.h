@@ -46,12 +46,14 @@ struct BuiltCompoundFile {
     void setEntry32(std::uint32_t entry, std::size_t field, std::uint32_t value) {
         put32(entryOffset(entry) + field, value);
     }
-    void setEntryType(std::uint32_t entry, std::uint8_t type) { bytes[entryOffset(entry) + 66] = type; }
+    void setEntryType(std::uint32_t entry, std::uint8_t type) {
+        bytes[entryOffset(entry) + 66] = type;
+    }
 };
 
 struct CompoundFileOptions {
-    int version = 3;                // 3: 512-byte sectors, 4: 4096-byte sectors
-    bool fatListInDifat = false;    // list the FAT sectors in a DIFAT sector, not the header
+    int version = 3;              // 3: 512-byte sectors, 4: 4096-byte sectors
+    bool fatListInDifat = false;  // list the FAT sectors in a DIFAT sector, not the header
 };
 
 // Layout: FAT, DIFAT (optional), directory, mini FAT, mini stream, large streams,
@@ -86,7 +88,8 @@ inline BuiltCompoundFile buildCompoundFile(const std::vector<CompoundFileStream>
     const std::uint32_t miniFatSectors = sectorsFor(miniFat.size() * 4, ss);
     const std::uint32_t miniStreamSectors = sectorsFor(miniStream.size(), ss);
     const std::uint32_t difatSectors = options.fatListInDifat ? 1 : 0;
-    const std::uint32_t others = difatSectors + directorySectors + miniFatSectors + miniStreamSectors + bigSectors;
+    const std::uint32_t others =
+        difatSectors + directorySectors + miniFatSectors + miniStreamSectors + bigSectors;
     std::uint32_t fatSectors = 1;
     while ((fatSectors + others) > fatSectors * (ss / 4)) ++fatSectors;
     const std::uint32_t total = fatSectors + others;
@@ -100,7 +103,8 @@ inline BuiltCompoundFile buildCompoundFile(const std::vector<CompoundFileStream>
         }
         return first;
     };
-    for (std::uint32_t i = 0; i < fatSectors; ++i) out.fatSectors.push_back(allocate(1, 0xFFFFFFFD));
+    for (std::uint32_t i = 0; i < fatSectors; ++i)
+        out.fatSectors.push_back(allocate(1, 0xFFFFFFFD));
     if (difatSectors) out.difatSector = allocate(1, 0xFFFFFFFC);
     out.directorySector = allocate(directorySectors, 0);
     out.miniFatSector = allocate(miniFatSectors, 0);
@@ -111,7 +115,8 @@ inline BuiltCompoundFile buildCompoundFile(const std::vector<CompoundFileStream>
     const std::uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     std::copy(std::begin(signature), std::end(signature), b.begin());
     const auto put16 = [&](std::size_t offset, std::uint16_t value) {
-        b[offset] = static_cast<std::uint8_t>(value), b[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+        b[offset] = static_cast<std::uint8_t>(value),
+        b[offset + 1] = static_cast<std::uint8_t>(value >> 8);
     };
     // [MS-CFB] 2.2 Compound File Header
     put16(24, 0x3E);
@@ -133,7 +138,8 @@ inline BuiltCompoundFile buildCompoundFile(const std::vector<CompoundFileStream>
     if (options.fatListInDifat) {
         const std::size_t at = out.sectorOffset(out.difatSector);
         for (std::uint32_t i = 0; i < ss / 4; ++i) {
-            out.put32(at + 4 * i, i < fatSectors ? out.fatSectors[i] : (i + 1 == ss / 4 ? kEnd : kFree));
+            out.put32(at + 4 * i,
+                      i < fatSectors ? out.fatSectors[i] : (i + 1 == ss / 4 ? kEnd : kFree));
         }
     }
 
@@ -143,7 +149,8 @@ inline BuiltCompoundFile buildCompoundFile(const std::vector<CompoundFileStream>
         for (std::size_t i = 0; i < name.size() && i < 31; ++i) {
             put16(at + 2 * i, static_cast<unsigned char>(name[i]));
         }
-        put16(at + 64, static_cast<std::uint16_t>(2 * (std::min<std::size_t>(name.size(), 31) + 1)));
+        put16(at + 64,
+              static_cast<std::uint16_t>(2 * (std::min<std::size_t>(name.size(), 31) + 1)));
         b[at + 66] = type;
         b[at + 67] = 1;  // black
         out.put32(at + 68, kFree);
@@ -172,7 +179,8 @@ inline BuiltCompoundFile buildCompoundFile(const std::vector<CompoundFileStream>
         writeEntry(static_cast<std::uint32_t>(i + 1), streams[i].name, 2, start, data.size());
     }
     if (!miniStream.empty()) {
-        std::copy(miniStream.begin(), miniStream.end(), b.begin() + out.sectorOffset(out.miniStreamSector));
+        std::copy(miniStream.begin(), miniStream.end(),
+                  b.begin() + out.sectorOffset(out.miniStreamSector));
         for (std::size_t i = 0; i < miniFat.size(); ++i) {
             out.put32(out.sectorOffset(out.miniFatSector) + 4 * i, miniFat[i]);
         }
@@ -192,7 +200,8 @@ inline BuiltCompoundFile buildCompoundFile(const std::vector<CompoundFileStream>
 // Bytes that differ from position to position, so that a misplaced sector shows.
 inline std::vector<std::uint8_t> patternBytes(std::size_t size, std::uint8_t seed) {
     std::vector<std::uint8_t> data(size);
-    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(seed + i * 7 + i / 251);
+    for (std::size_t i = 0; i < size; ++i)
+        data[i] = static_cast<std::uint8_t>(seed + i * 7 + i / 251);
     return data;
 }
 

@@ -1,5 +1,3 @@
-#include "source/ole/CompoundFile.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +8,7 @@
 
 #include "ole/CompoundFileBuilder.h"
 #include "source/SourceError.h"
+#include "source/ole/CompoundFile.h"
 
 namespace tagloom::ole {
 namespace {
@@ -26,10 +25,12 @@ constexpr std::uint32_t kFree = 0xFFFFFFFF;
 // Directory entry i + 1 holds stream i. WordDocument comes last so that it owns the file's
 // last sector, which ends part-way through.
 std::vector<CompoundFileStream> sampleStreams() {
-    return {{"1Table", patternBytes(1000, 1)},       // mini stream, 16 mini sectors
-            {"\x01" "CompObj", patternBytes(20, 2)},  // mini stream, one mini sector
+    return {{"1Table", patternBytes(1000, 1)},  // mini stream, 16 mini sectors
+            {"\x01"
+             "CompObj",
+             patternBytes(20, 2)},  // mini stream, one mini sector
             {"Empty", {}},
-            {"Data", patternBytes(4096, 3)},          // exactly the cutoff: regular sectors
+            {"Data", patternBytes(4096, 3)},  // exactly the cutoff: regular sectors
             {"WordDocument", patternBytes(5000, 4)}};
 }
 constexpr std::uint32_t kTable = 0, kWordDocument = 4;
@@ -65,15 +66,15 @@ TEST_P(CompoundFileLayouts, ReadsEveryStreamBack) {
     EXPECT_EQ(reasonOf([&] { file.readStream("Nope"); }), "has no stream \"Nope\"");
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, CompoundFileLayouts,
-                         ::testing::Values(CompoundFileOptions{.version = 3},
-                                           CompoundFileOptions{.version = 4},
-                                           CompoundFileOptions{.version = 3, .fatListInDifat = true},
-                                           CompoundFileOptions{.version = 4, .fatListInDifat = true}),
-                         [](const auto& info) {
-                             return "V" + std::to_string(info.param.version) +
-                                    (info.param.fatListInDifat ? "Difat" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Versions, CompoundFileLayouts,
+    ::testing::Values(CompoundFileOptions{.version = 3}, CompoundFileOptions{.version = 4},
+                      CompoundFileOptions{.version = 3, .fatListInDifat = true},
+                      CompoundFileOptions{.version = 4, .fatListInDifat = true}),
+    [](const auto& info) {
+        return "V" + std::to_string(info.param.version) +
+               (info.param.fatListInDifat ? "Difat" : "");
+    });
 
 TEST(CompoundFile, RecognisesTheSignature) {
     const std::vector<std::uint8_t> good = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 0};
@@ -333,7 +334,8 @@ TEST(CompoundFile, OpensTheCorpus) {
     const std::filesystem::path dir = std::filesystem::path(TAGLOOM_CORPUS) / "doc";
     if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
     std::vector<std::filesystem::path> paths;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) paths.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        paths.push_back(entry.path());
     std::sort(paths.begin(), paths.end());
     int opened = 0;
     for (const auto& path : paths) {
@@ -349,8 +351,8 @@ TEST(CompoundFile, OpensTheCorpus) {
         } catch (const SourceError& e) {
             EXPECT_EQ(e.file(), name);
             outcome = e.reason();
-            const bool mayFail = !CompoundFile::hasSignature(bytes) ||
-                                 name.find("clusterfuzz") != std::string::npos;
+            const bool mayFail =
+                !CompoundFile::hasSignature(bytes) || name.find("clusterfuzz") != std::string::npos;
             EXPECT_TRUE(mayFail) << name << ": " << e.what();
         }
         std::cout << "  " << name << ": " << outcome << "\n";

@@ -1,5 +1,3 @@
-#include "source/DocumentOpener.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +5,7 @@
 #include <fstream>
 
 #include "ole/CompoundFileBuilder.h"
+#include "source/DocumentOpener.h"
 #include "source/SourceError.h"
 
 namespace tagloom {
@@ -36,7 +35,8 @@ protected:
     // The file name says nothing: the opener must go by content alone.
     std::string write(const std::string& bytes, const std::string& name = "file.doc") {
         const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
     std::string writeCompoundFile(std::vector<testing::CompoundFileStream> streams) {
@@ -74,13 +74,22 @@ TEST_F(DocumentOpener, NamesWhatAFileIsWhenItIsNoWordDocument) {
         {"worddos", std::string("\x31\xBE\x00\x00\x00\xAB\x00\x00", 8),
          kNotWord + ": it is a Word for DOS document"},
         {"text", "Dear reader,\r\n\tthis is plain text.\n", kNotWord + ": it is a plain text file"},
-        {"latin1", "Gr\xFC\xDF" "e\n", kNotWord + ": it is a plain text file"},
+        {"latin1",
+         "Gr\xFC\xDF"
+         "e\n",
+         kNotWord + ": it is a plain text file"},
         {"utf16", std::string("\xFF\xFEH\0i\0", 6), kNotWord + ": it is a plain text file"},
         {"html", "\xEF\xBB\xBF<!DOCTYPE html>\n<HTML><body>x</body></HTML>",
          kNotWord + ": it is an HTML file"},
         {"xml", "<?xml version=\"1.0\"?><w:wordDocument/>", kNotWord + ": it is an XML file"},
-        {"binary", std::string("\x7F" "ELF\x02\x01\x01\x00", 8), kNotWord},
-        {"compoundFileCutShort", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" "12345678",
+        {"binary",
+         std::string("\x7F"
+                     "ELF\x02\x01\x01\x00",
+                     8),
+         kNotWord},
+        {"compoundFileCutShort",
+         "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"
+         "12345678",
          "is truncated: the file ends inside the compound file header (16 bytes)"},
     };
     for (const auto& c : cases) {
@@ -95,11 +104,13 @@ TEST_F(DocumentOpener, TellsCompoundFilesApart) {
         std::vector<testing::CompoundFileStream> streams;
         std::string reason;
     } cases[] = {
-        {"encrypted", {{"EncryptionInfo", bytes}, {"EncryptedPackage", bytes}},
+        {"encrypted",
+         {{"EncryptionInfo", bytes}, {"EncryptedPackage", bytes}},
          "is password-protected"},
         {"excel", {{"Workbook", bytes}}, kNoWordStream + " (an Excel workbook?)"},
         {"excel5", {{"Book", bytes}}, kNoWordStream + " (an Excel workbook?)"},
-        {"powerpoint", {{"PowerPoint Document", bytes}, {"Current User", bytes}},
+        {"powerpoint",
+         {{"PowerPoint Document", bytes}, {"Current User", bytes}},
          kNoWordStream + " (a PowerPoint presentation?)"},
         {"other", {{"Contents", bytes}}, kNoWordStream},
         {"empty", {}, kNoWordStream},
@@ -124,7 +135,8 @@ TEST_F(DocumentOpener, HandsWordFilesToTheirReaders) {
         const std::string reason = reasonFor(path);
         EXPECT_FALSE(reason.starts_with("is not a Word document")) << path << ": " << reason;
         EXPECT_FALSE(reason.starts_with("is a zip package, but")) << path << ": " << reason;
-        EXPECT_FALSE(reason.starts_with("is a Word 97-2003 document, but")) << path << ": " << reason;
+        EXPECT_FALSE(reason.starts_with("is a Word 97-2003 document, but"))
+            << path << ": " << reason;
     }
 }
 
