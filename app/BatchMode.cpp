@@ -8,12 +8,9 @@
 #include "rules/HtmlRules.h"
 #include "rules/RuleFile.h"
 #include "source/DocumentDump.h"
+#include "source/DocumentOpener.h"
 #include "source/SourceError.h"
 
-#if __has_include("source/DocumentOpener.h")
-#include "source/DocumentOpener.h"
-#define TAGLOOM_HAVE_OPENER 1
-#endif
 
 namespace tagloom {
 
@@ -152,7 +149,6 @@ int RunHtml(MainState& state, const CommandLineValues& values, RunReporter& repo
 }
 
 int RunDump(const std::string& path, std::ostream& out, std::ostream& err) {
-#ifdef TAGLOOM_HAVE_OPENER
     try {
         out << dumpDocument(*OpenDocument(path));
         return kExitWritten;
@@ -160,11 +156,6 @@ int RunDump(const std::string& path, std::ostream& out, std::ostream& err) {
         err << e.what() << '\n';
         return kExitSourceUnreadable;
     }
-#else
-    (void)out;
-    err << path << ": this build has no document reader\n";
-    return kExitSourceUnreadable;
-#endif
 }
 
 }  // namespace tagloom

@@ -4,24 +4,15 @@
 #include "rules/HtmlRules.h"
 #include "rules/RuleFile.h"
 #include "source/Analysis.h"
+#include "source/DocumentOpener.h"
 #include "source/SourceError.h"
 
-#if __has_include("source/DocumentOpener.h")
-#include "source/DocumentOpener.h"
-#define TAGLOOM_HAVE_OPENER 1
-#endif
 
 namespace tagloom {
 
 void AnalyseSourceFile(MainState& state, const std::string& path, RunReporter& reporter) {
-#ifdef TAGLOOM_HAVE_OPENER
     std::shared_ptr<const WordDocument> document = OpenDocument(path);
     AnalyseDocument(state, std::move(document), path, reporter);
-#else
-    (void)state;
-    (void)reporter;
-    throw SourceError(path, "this build has no document reader");
-#endif
 }
 
 void LoadRulesAndTemplate(MainState& state, const std::string& path, RunReporter& reporter) {
