@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <memory>
 #include <optional>
@@ -39,8 +40,18 @@ public:
     virtual void openAddress(const QUrl& address) = 0;                 // help pages, web page
 };
 
-// Qt's dialogs and message boxes, QDesktopServices, and the user's editor ($VISUAL, then
-// $EDITOR, then the desktop's default application) started with the path as one argument.
+// Qt's dialogs and message boxes, QDesktopServices, and the user's text editor started with
+// the path as one argument: $VISUAL, then $EDITOR, then the desktop's default application
+// for plain text, then the default application for the file.
 std::unique_ptr<Desktop> MakeQtDesktop();
+
+// The editor's command for path: $VISUAL, else $EDITOR, split into words as a shell would
+// split them (no shell runs), with path as one more argument. Empty when both are empty.
+QStringList EditorCommand(const QString& visual, const QString& editor, const QString& path);
+
+// The command of a desktop entry's Exec line for one file: %f and %F become the path, %u and
+// %U its file URL, %% a percent sign, other field codes vanish; when no code takes the file,
+// the path is added at the end. Each becomes one argument, whatever blanks it holds.
+QStringList DesktopEntryCommand(const QString& exec, const QString& path);
 
 }  // namespace tagloom::gui

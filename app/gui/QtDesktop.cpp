@@ -1,7 +1,9 @@
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QWidget>
 
@@ -9,6 +11,27 @@
 
 namespace tagloom::gui {
 namespace {
+
+// The desktop's application for plain text, as xdg-mime names it, started on path.
+QStringList DefaultTextEditorCommand(const QString& path) {
+    QProcess query;
+    query.start("xdg-mime", {"query", "default", "text/plain"});
+    if (!query.waitForFinished(3000) || query.exitCode() != 0) return {};
+    const QString entryName = QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+    if (entryName.isEmpty()) return {};
+    QFile entry(QStandardPaths::locate(QStandardPaths::ApplicationsLocation, entryName));
+    if (!entry.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    bool inMainGroup = false;
+    while (!entry.atEnd()) {
+        const QString line = QString::fromUtf8(entry.readLine()).trimmed();
+        if (line.startsWith('[')) {
+            inMainGroup = line == "[Desktop Entry]";
+        } else if (inMainGroup && line.startsWith("Exec=")) {
+            return DesktopEntryCommand(line.mid(5), path);
+        }
+    }
+    return {};
+}
 
 class QtDesktop : public Desktop {
 public:
@@ -41,13 +64,11 @@ public:
     }
 
     void openInTextEditor(const QString& path) override {
-        // The variables may carry options ("code -w"); they are split as a command line
-        // would be, and the path is added as one argument: no shell sees it.
-        for (const char* variable : {"VISUAL", "EDITOR"}) {
-            QStringList command = QProcess::splitCommand(qEnvironmentVariable(variable));
-            if (command.isEmpty()) continue;
+        QStringList command =
+            EditorCommand(qEnvironmentVariable("VISUAL"), qEnvironmentVariable("EDITOR"), path);
+        if (command.isEmpty()) command = DefaultTextEditorCommand(path);
+        if (!command.isEmpty()) {
             const QString program = command.takeFirst();
-            command << path;
             if (QProcess::startDetached(program, command)) return;
         }
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -60,6 +81,44 @@ public:
 
 std::unique_ptr<Desktop> MakeQtDesktop() {
     return std::make_unique<QtDesktop>();
+}
+
+QStringList EditorCommand(const QString& visual, const QString& editor, const QString& path) {
+    // The variables may carry options ("code -w").
+    for (const QString& variable : {visual, editor}) {
+        QStringList command = QProcess::splitCommand(variable);
+        if (command.isEmpty()) continue;
+        command << path;
+        return command;
+    }
+    return {};
+}
+
+QStringList DesktopEntryCommand(const QString& exec, const QString& path) {
+    QStringList command;
+    bool fileTaken = false;
+    for (const QString& word : QProcess::splitCommand(exec)) {
+        QString argument;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            if (word[i] != '%' || i + 1 == word.size()) {
+                argument += word[i];
+                continue;
+            }
+            const QChar code = word[++i];
+            if (code == 'f' || code == 'F') {
+                argument += path;
+                fileTaken = true;
+            } else if (code == 'u' || code == 'U') {
+                argument += QUrl::fromLocalFile(path).toString();
+                fileTaken = true;
+            } else if (code == '%') {
+                argument += '%';
+            }
+        }
+        if (!argument.isEmpty()) command << argument;
+    }
+    if (!command.isEmpty() && !fileTaken) command << path;
+    return command;
 }
 
 }  // namespace tagloom::gui
