@@ -19,7 +19,8 @@
 namespace {
 
 std::vector<std::uint8_t> assemble(std::string_view text) {
-    static const char* const kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    static const char* const kRel =
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     std::vector<std::string> texts;
     for (;;) {
         const std::size_t cut = text.find("\n----\n");
@@ -29,9 +30,8 @@ std::vector<std::uint8_t> assemble(std::string_view text) {
     }
     texts.resize(5);
     std::vector<std::pair<std::string, std::string>> parts = {
-        {"_rels/.rels",
-         std::string("<Relationships><Relationship Id=\"a\" Type=\"") + kRel +
-             "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+        {"_rels/.rels", std::string("<Relationships><Relationship Id=\"a\" Type=\"") + kRel +
+                            "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
         {"word/_rels/document.xml.rels",
          std::string("<Relationships>") + "<Relationship Id=\"s\" Type=\"" + kRel +
              "styles\" Target=\"styles.xml\"/><Relationship Id=\"n\" Type=\"" + kRel +
@@ -114,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.maxPartBytes = 32u << 20;
     limits.maxTotalBytes = 64u << 20;
     try {
-        const auto document = tagloom::docx::readDocxDocument(std::move(bytes), "fuzz.docx", limits);
+        const auto document =
+            tagloom::docx::readDocxDocument(std::move(bytes), "fuzz.docx", limits);
         check(*document);
     } catch (const tagloom::SourceError&) {
     }

@@ -270,9 +270,8 @@ private:
             hyperlink(node, depth + 1);
         } else if (name == "fldSimple") {
             simpleField(node, depth + 1);
-        } else if (name == "ins" || name == "moveTo" || name == "smartTag" ||
-                   name == "customXml" || name == "sdtContent" || name == "dir" ||
-                   name == "bdo") {
+        } else if (name == "ins" || name == "moveTo" || name == "smartTag" || name == "customXml" ||
+                   name == "sdtContent" || name == "dir" || name == "bdo") {
             for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
                 inline_(c, depth + 1);
         } else if (name == "sdt") {
@@ -440,7 +439,8 @@ private:
                 const char* hex = c.attribute(names_.character.c_str()).value();
                 char* end = nullptr;
                 const unsigned long cp = std::strtoul(hex, &end, 16);
-                if (end != hex && cp > 0 && cp <= 0x10FFFF) appendChar(static_cast<char32_t>(cp), format);
+                if (end != hex && cp > 0 && cp <= 0x10FFFF)
+                    appendChar(static_cast<char32_t>(cp), format);
             } else if (name == "drawing" || name == "pict" || name == "object") {
                 // A floating drawing is anchored here but stands outside the text flow; the
                 // ".doc" reader drops its anchor character (8) too.
@@ -534,7 +534,7 @@ private:
     CharFormat markFormat_;  // the paragraph mark's
     bool carrying_ = false;
     std::vector<Field> fields_;
-    int instrOpen_ = 0;  // fields on the stack still in their instruction
+    int instrOpen_ = 0;       // fields on the stack still in their instruction
     int overflowFields_ = 0;  // fields opened beyond kMaxFieldDepth, not yet closed
     std::int64_t noteCount_ = 0;
 };
@@ -630,12 +630,13 @@ std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes
                                            root.name() + ">)");
 
     std::unique_ptr<XmlPart> styles, numbering;
-    if (!stylesPart.empty() && package.hasPart(stylesPart)) styles = package.readXmlPart(stylesPart);
+    if (!stylesPart.empty() && package.hasPart(stylesPart))
+        styles = package.readXmlPart(stylesPart);
     if (!numberingPart.empty() && package.hasPart(numberingPart))
         numbering = package.readXmlPart(numberingPart);
-    const StyleSheet styleSheet(styles ? styles->document.document_element() : pugi::xml_node(),
-                                numbering ? numbering->document.document_element()
-                                          : pugi::xml_node());
+    const StyleSheet styleSheet(
+        styles ? styles->document.document_element() : pugi::xml_node(),
+        numbering ? numbering->document.document_element() : pugi::xml_node());
     sources.styles = &styleSheet;
     sources.footnotes = readNotes(package, footnotesPart, sources);
     sources.endnotes = readNotes(package, endnotesPart, sources);

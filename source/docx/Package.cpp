@@ -152,7 +152,8 @@ bool Package::hasPart(std::string_view partName) const {
 std::vector<char> Package::readPart(std::string_view partName) {
     const auto found = impl_->indexByLowerName.find(lowerAscii(partName));
     if (found == impl_->indexByLowerName.end())
-        throw SourceError(displayName_, "the package has no part \"" + std::string(partName) + "\"");
+        throw SourceError(displayName_,
+                          "the package has no part \"" + std::string(partName) + "\"");
     const zip_uint64_t index = found->second;
     const std::string part(partName);
     const PackageLimits& limits = impl_->limits;
@@ -172,8 +173,8 @@ std::vector<char> Package::readPart(std::string_view partName) {
                                             "; packages use only stored or deflated parts");
     const std::uint64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
     const std::uint64_t allowed =
-        std::min(limits.maxPartBytes, limits.maxTotalBytes - std::min(limits.maxTotalBytes,
-                                                                      impl_->totalRead));
+        std::min(limits.maxPartBytes,
+                 limits.maxTotalBytes - std::min(limits.maxTotalBytes, impl_->totalRead));
     const auto overLimit = [&](std::uint64_t size) {
         if (size > limits.maxPartBytes)
             return "part " + part + " inflates to more than " + describeBytes(limits.maxPartBytes) +
@@ -181,8 +182,8 @@ std::vector<char> Package::readPart(std::string_view partName) {
         if (size > allowed)
             return "the parts read inflate to more than " + describeBytes(limits.maxTotalBytes) +
                    " together (a decompression bomb?)";
-        if (size > limits.ratioFloorBytes && size / std::max<std::uint64_t>(compressed, 1) >
-                                                 limits.maxRatio)
+        if (size > limits.ratioFloorBytes &&
+            size / std::max<std::uint64_t>(compressed, 1) > limits.maxRatio)
             return "part " + part + " inflates more than " + std::to_string(limits.maxRatio) +
                    " times its compressed size (a decompression bomb?)";
         return std::string();
@@ -197,8 +198,8 @@ std::vector<char> Package::readPart(std::string_view partName) {
     zip_file_t* file = zip_fopen_index(impl_->archive, index, 0);
     if (!file) {
         zip_error_t* error = zip_get_error(impl_->archive);
-        throw SourceError(displayName_,
-                          "cannot open part " + part + " (libzip: " + zip_error_strerror(error) + ")");
+        throw SourceError(displayName_, "cannot open part " + part +
+                                            " (libzip: " + zip_error_strerror(error) + ")");
     }
     std::vector<char> out;
     if (stat.valid & ZIP_STAT_SIZE) out.reserve(static_cast<std::size_t>(stat.size) + 1);
@@ -208,7 +209,8 @@ std::vector<char> Package::readPart(std::string_view partName) {
         if (got < 0) {
             const std::string reason = zip_file_strerror(file);
             zip_fclose(file);
-            throw SourceError(displayName_, "part " + part + " is damaged (libzip: " + reason + ")");
+            throw SourceError(displayName_,
+                              "part " + part + " is damaged (libzip: " + reason + ")");
         }
         if (got == 0) break;
         if (std::string reason = overLimit(out.size() + static_cast<std::uint64_t>(got));
@@ -235,9 +237,9 @@ std::unique_ptr<XmlPart> Package::readXmlPart(std::string_view partName) {
     const pugi::xml_parse_result result = part->document.load_buffer_inplace(
         part->buffer.data(), part->buffer.size(), options, pugi::encoding_auto);
     if (!result)
-        throw SourceError(displayName_, "part " + part->name + " is not well-formed XML: " +
-                                            result.description() + " at offset " +
-                                            std::to_string(result.offset));
+        throw SourceError(displayName_, "part " + part->name +
+                                            " is not well-formed XML: " + result.description() +
+                                            " at offset " + std::to_string(result.offset));
     return part;
 }
 

@@ -3,19 +3,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <pugixml.hpp>
 
 namespace tagloom::docx {
 
 // Caps on what inflating the package may cost; a part over any of them fails the read.
 struct PackageLimits {
-    std::uint64_t maxPartBytes = 128u << 20;    // inflated size of one part (10 times a
-                                                // 30000-paragraph document)
-    std::uint64_t maxTotalBytes = 256u << 20;   // inflated size of all parts read
+    std::uint64_t maxPartBytes = 128u << 20;   // inflated size of one part (10 times a
+                                               // 30000-paragraph document)
+    std::uint64_t maxTotalBytes = 256u << 20;  // inflated size of all parts read
     // Word's XML deflates 5 to 30 times; deflate itself cannot pass about 1030.
     std::uint64_t maxRatio = 200;               // inflated / compressed size of one part, ...
     std::uint64_t ratioFloorBytes = 16u << 20;  // ... checked for parts above this size

@@ -85,8 +85,8 @@ StyleSheet::StyleSheet(pugi::xml_node stylesRoot, pugi::xml_node numberingRoot) 
             if (name != "style") continue;
             Style style;
             const std::string_view type = node.attribute(names.type.c_str()).value();
-            style.kind = type == "character" ? 'c'
-                         : type == "table"   ? 't'
+            style.kind = type == "character"   ? 'c'
+                         : type == "table"     ? 't'
                          : type == "numbering" ? 'n'
                                                : 'p';
             style.id = node.attribute(names.styleId.c_str()).value();
@@ -127,8 +127,8 @@ StyleSheet::StyleSheet(pugi::xml_node stylesRoot, pugi::xml_node numberingRoot) 
             for (pugi::xml_node c = lvl.first_child(); c; c = c.next_sibling()) {
                 const std::string_view cn = names.local(c);
                 if (cn == "numFmt") {
-                    level.bullet = std::string_view(c.attribute(names.val.c_str()).value()) ==
-                                   "bullet";
+                    level.bullet =
+                        std::string_view(c.attribute(names.val.c_str()).value()) == "bullet";
                 } else if (cn == "pStyle") {
                     level.pStyle = c.attribute(names.val.c_str()).value();
                 }
@@ -156,8 +156,7 @@ StyleSheet::StyleSheet(pugi::xml_node stylesRoot, pugi::xml_node numberingRoot) 
                 for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
                     const std::string_view cn = names.local(c);
                     if (cn == "abstractNumId") {
-                        const int abstractId =
-                            parseInt(c.attribute(names.val.c_str()).value(), -1);
+                        const int abstractId = parseInt(c.attribute(names.val.c_str()).value(), -1);
                         // ECMA-376 17.9.15: abstractNum elements precede the num elements.
                         const auto found = abstractById.find(abstractId);
                         if (found != abstractById.end()) num.abstractNum = found->second;
@@ -234,8 +233,9 @@ const std::string& StyleSheet::paragraphStyleName(int style) const {
 }
 
 RunProps StyleSheet::baseProps(int paragraphStyle, int characterStyle) const {
-    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(paragraphStyle + 1)) << 32) |
-                              static_cast<std::uint32_t>(characterStyle + 1);
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(paragraphStyle + 1)) << 32) |
+        static_cast<std::uint32_t>(characterStyle + 1);
     if (const auto found = baseCache_.find(key); found != baseCache_.end()) return found->second;
 
     // The paragraph level: the paragraph style chain over the document defaults.

@@ -2,12 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "source/WordDocument.h"
 #include "source/docx/WordNames.h"

@@ -1,16 +1,17 @@
 // Element and attribute names of WordprocessingML under whatever prefixes a part binds.
 #pragma once
 
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
-
-#include <pugixml.hpp>
 
 namespace tagloom::docx {
 
 // Namespace URIs, transitional (ECMA-376) and strict (ISO/IEC 29500 Strict).
-inline constexpr std::string_view kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-inline constexpr std::string_view kWordStrictNs = "http://purl.oclc.org/ooxml/wordprocessingml/main";
+inline constexpr std::string_view kWordNs =
+    "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+inline constexpr std::string_view kWordStrictNs =
+    "http://purl.oclc.org/ooxml/wordprocessingml/main";
 inline constexpr std::string_view kRelNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 inline constexpr std::string_view kRelStrictNs =
@@ -82,8 +83,7 @@ public:
 private:
     static std::string_view localIn(pugi::xml_node node, const std::string& prefix) {
         const std::string_view name = node.name();
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
-            return {};
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return {};
         const std::string_view rest = name.substr(prefix.size());
         if (prefix.empty() && rest.find(':') != std::string_view::npos) return {};
         return rest;

@@ -25,7 +25,8 @@ TEST(BuiltinStyleNames, ShowsTheNameWordShows) {
         {"List Bullet 3", "List Bullet 3"},
         {"grid table 4 accent 2", "Grid Table 4 Accent 2"},
     };
-    for (const auto& [stored, shown] : cases) EXPECT_EQ(tagloom::displayStyleName(stored), shown) << stored;
+    for (const auto& [stored, shown] : cases)
+        EXPECT_EQ(tagloom::displayStyleName(stored), shown) << stored;
 }
 
 TEST(BuiltinStyleNames, LeavesOtherNamesAlone) {

@@ -59,11 +59,11 @@ inline const char* const kRelationshipBase =
 // The parts of a small document; empty strings leave a part out. Element contents only:
 // the root elements and namespaces are added.
 struct DocxSpec {
-    std::string body;       // inside w:body
-    std::string styles;     // inside w:styles
-    std::string numbering;  // inside w:numbering
-    std::string footnotes;  // inside w:footnotes
-    std::string endnotes;   // inside w:endnotes
+    std::string body;           // inside w:body
+    std::string styles;         // inside w:styles
+    std::string numbering;      // inside w:numbering
+    std::string footnotes;      // inside w:footnotes
+    std::string endnotes;       // inside w:endnotes
     std::string relationships;  // more Relationship elements of the main part
     std::string mainPartName = "word/document.xml";
 };
@@ -119,6 +119,8 @@ inline std::vector<Part> docxParts(const DocxSpec& spec) {
     return parts;
 }
 
-inline std::vector<std::uint8_t> makeDocx(const DocxSpec& spec) { return zipParts(docxParts(spec)); }
+inline std::vector<std::uint8_t> makeDocx(const DocxSpec& spec) {
+    return zipParts(docxParts(spec));
+}
 
 }  // namespace tagloom::docx::testing

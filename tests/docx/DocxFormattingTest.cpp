@@ -68,12 +68,12 @@ TEST(DocxFormatting, EffectiveFormatThroughTheStyleHierarchy) {
     } cases[] = {
         {"", "", "plain"},
         {"Heading1", "", "bold"},
-        {"Sub", "", "bold italic"},            // basedOn chain
-        {"NotBold", "", "plain"},              // a derived style turns bold off
-        {"Loop1", "", "italic"},               // a basedOn cycle is cut
+        {"Sub", "", "bold italic"},                             // basedOn chain
+        {"NotBold", "", "plain"},                               // a derived style turns bold off
+        {"Loop1", "", "italic"},                                // a basedOn cycle is cut
         {"Heading1", "<w:rStyle w:val=\"Strong\"/>", "plain"},  // toggle: bold twice is not bold
         {"", "<w:rStyle w:val=\"Strong\"/>", "bold"},
-        {"Heading1", "<w:b/>", "bold"},       // direct formatting is absolute
+        {"Heading1", "<w:b/>", "bold"},  // direct formatting is absolute
         {"Heading1", "<w:rStyle w:val=\"Strong\"/><w:b/>", "bold"},
         {"Heading1", "<w:b w:val=\"false\"/>", "plain"},
         {"Sub", "<w:i w:val=\"off\"/><w:b w:val=\"on\"/>", "bold"},
@@ -105,10 +105,12 @@ TEST(DocxFormatting, EffectiveFormatThroughTheStyleHierarchy) {
 
 TEST(DocxFormatting, DocumentDefaultsAndTheParagraphMark) {
     DocxSpec spec;
-    spec.styles = R"(<w:docDefaults><w:rPrDefault><w:rPr><w:i/><w:u w:val="dotted"/></w:rPr></w:rPrDefault></w:docDefaults>
+    spec.styles =
+        R"(<w:docDefaults><w:rPrDefault><w:rPr><w:i/><w:u w:val="dotted"/></w:rPr></w:rPrDefault></w:docDefaults>
 <w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>
 <w:style w:type="character" w:styleId="Em"><w:name w:val="Emphasis"/><w:rPr><w:i/></w:rPr></w:style>)";
-    spec.body = paragraph("", "<w:rPr><w:b/></w:rPr>", "") + paragraph("", "", "<w:rStyle w:val=\"Em\"/>");
+    spec.body =
+        paragraph("", "<w:rPr><w:b/></w:rPr>", "") + paragraph("", "", "<w:rStyle w:val=\"Em\"/>");
     const auto document = readDocxDocument(testing::makeDocx(spec), "t.docx");
     auto runs = document->formatRuns(1);
     ASSERT_EQ(runs.size(), 2u);
@@ -122,14 +124,19 @@ TEST(DocxFormatting, DocumentDefaultsAndTheParagraphMark) {
 TEST(DocxFormatting, StyleNames) {
     DocxSpec spec;
     spec.styles = kStyles;
-    spec.body = paragraph("Heading1", "", "") + paragraph("Sub", "", "") + paragraph("NoName", "", "") +
-                paragraph("Missing", "", "") + paragraph("Strong", "", "") + paragraph("ListPara", "", "");
+    spec.body = paragraph("Heading1", "", "") + paragraph("Sub", "", "") +
+                paragraph("NoName", "", "") + paragraph("Missing", "", "") +
+                paragraph("Strong", "", "") + paragraph("ListPara", "", "");
     const auto document = readDocxDocument(testing::makeDocx(spec), "t.docx");
-    const char* expected[] = {"Heading 1", "My Sub", "NoName", "Normal", "Normal", "List Paragraph"};
-    for (std::int64_t i = 1; i <= 6; ++i) EXPECT_EQ(document->paragraphStyle(i), expected[i - 1]) << i;
+    const char* expected[] = {"Heading 1", "My Sub", "NoName",
+                              "Normal",    "Normal", "List Paragraph"};
+    for (std::int64_t i = 1; i <= 6; ++i)
+        EXPECT_EQ(document->paragraphStyle(i), expected[i - 1]) << i;
 
     // The default paragraph style keeps its own name; without a styles part it is "Normal".
-    spec.styles = "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Standard\"><w:name w:val=\"Standard\"/></w:style>";
+    spec.styles =
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Standard\"><w:name "
+        "w:val=\"Standard\"/></w:style>";
     spec.body = paragraph("", "", "");
     EXPECT_EQ(readDocxDocument(testing::makeDocx(spec), "t.docx")->paragraphStyle(1), "Standard");
     spec.styles.clear();
@@ -152,17 +159,17 @@ TEST(DocxFormatting, Lists) {
     } cases[] = {
         {"", "", "", 0, 0},
         {"", "1", "0", 3, 1},
-        {"", "1", "1", 2, 2},        // a bullet level
-        {"", "1", "2", 2, 3},        // a picture bullet
-        {"", "1", "", 3, 1},         // ilvl defaults to 0
-        {"", "1", "12", 3, 9},       // out of range: the deepest level
-        {"", "3", "0", 2, 1},        // a level override
-        {"", "7", "0", 0, 0},        // no such list
+        {"", "1", "1", 2, 2},   // a bullet level
+        {"", "1", "2", 2, 3},   // a picture bullet
+        {"", "1", "", 3, 1},    // ilvl defaults to 0
+        {"", "1", "12", 3, 9},  // out of range: the deepest level
+        {"", "3", "0", 2, 1},   // a level override
+        {"", "7", "0", 0, 0},   // no such list
         {"", "0", "0", 0, 0},
-        {"Heading1", "", "", 3, 2},  // through the style, level from w:lvl/w:pStyle
-        {"Heading1", "0", "", 0, 0}, // numId 0 takes the paragraph out of the style's list
-        {"Sub", "", "", 3, 2},       // inherited through basedOn; the level belongs to Heading1
-        {"NotBold", "", "", 0, 0},   // the derived style removes the list
+        {"Heading1", "", "", 3, 2},   // through the style, level from w:lvl/w:pStyle
+        {"Heading1", "0", "", 0, 0},  // numId 0 takes the paragraph out of the style's list
+        {"Sub", "", "", 3, 2},        // inherited through basedOn; the level belongs to Heading1
+        {"NotBold", "", "", 0, 0},    // the derived style removes the list
         {"ListPara", "", "", 2, 2},
         {"ListPara", "", "0", 3, 1},
     };
@@ -174,8 +181,10 @@ TEST(DocxFormatting, Lists) {
     const auto document = readDocxDocument(testing::makeDocx(spec), "t.docx");
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const ListInfo list = document->listInfo(static_cast<std::int64_t>(i + 1));
-        EXPECT_EQ(list.type, cases[i].type) << i << " style " << cases[i].style << " numId " << cases[i].numId;
-        EXPECT_EQ(list.level, cases[i].level) << i << " style " << cases[i].style << " numId " << cases[i].numId;
+        EXPECT_EQ(list.type, cases[i].type)
+            << i << " style " << cases[i].style << " numId " << cases[i].numId;
+        EXPECT_EQ(list.level, cases[i].level)
+            << i << " style " << cases[i].style << " numId " << cases[i].numId;
     }
 
     spec.numbering.clear();  // numbering without a numbering part: no list
