@@ -614,7 +614,6 @@ void MainWindow::refreshFromState() {
 }
 
 void MainWindow::noteAnalysed() {
-    analysed_ = true;
     cmdConvert_->setEnabled(true);
     cmdToHTML_->setEnabled(true);
     // Rows 1..16 offer the first sixteen styles of the document, in order of first use.

@@ -39,7 +39,8 @@ public:
 
     // Every field from the state, and the enabling rules from the check boxes.
     void refreshFromState();
-    // After a start with an analysis already done (the command line named a source).
+    // After an analysis: the convert buttons, the style lists, the status line and the
+    // document view (also for a start whose command line named a source).
     void noteAnalysed();
 
     // True while an analysis or a conversion runs on the worker thread.
@@ -95,7 +96,6 @@ private:
     GuiReporter* reporter_;
     QThread* worker_ = nullptr;
     bool refreshing_ = false;
-    bool analysed_ = false;
 
     QLineEdit* txtSource_;
     QLineEdit* txtTarget_;
