@@ -240,7 +240,7 @@ RunResult Convert(MainState& state, RunReporter& reporter, std::string& output) 
             ApplyCharTable(working, ParseCharTable(content.str()));
         }
     }
-    output = FrameWithTemplate(state, working);
+    output = FrameWithTemplate(state, std::move(working));
     return result;
 }
 

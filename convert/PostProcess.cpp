@@ -1,6 +1,7 @@
 #include "convert/PostProcess.h"
 
 #include <array>
+#include <unordered_set>
 
 #include "convert/InlineMarkers.h"
 #include "convert/Markers.h"
@@ -10,11 +11,30 @@ namespace tagloom {
 
 namespace {
 
-struct FormatMarkers {
-    std::string_view start;
-    std::string_view end;
-    const std::string RuleSet::*tag;
+// The marker tokens ("~63254627-...~") the working text holds. The replacements only ever
+// remove tokens, so a token missing here needs no pass over the (possibly large) text.
+class MarkerTokens {
+public:
+    explicit MarkerTokens(const std::string& working) {
+        static constexpr std::string_view kPrefix = "~63254627-";
+        std::size_t found = working.find(kPrefix);
+        while (found != std::string::npos) {
+            const std::size_t end = working.find('~', found + kPrefix.size());
+            if (end == std::string::npos) break;
+            present_.emplace(working, found, end + 1 - found);
+            found = working.find(kPrefix, end + 1);
+        }
+    }
+    bool has(std::string_view token) const { return present_.count(std::string(token)) != 0; }
+
+private:
+    std::unordered_set<std::string> present_;
 };
+
+void replaceToken(std::string& working, const MarkerTokens& tokens, std::string_view token,
+                  std::string_view replacement) {
+    if (tokens.has(token)) ReplaceAll(working, token, replacement);
+}
 
 void layout(std::string& working, const std::function<void(int)>& advance) {
     ReplaceAll(working, ">", ">\r\n");
@@ -26,30 +46,31 @@ void layout(std::string& working, const std::function<void(int)>& advance) {
     ReplaceAll(working, ">\r\n\r\n</", "></");
 }
 
-void mergeDoubledMarkers(std::string& working) {
+void mergeDoubledMarkers(std::string& working, const MarkerTokens& tokens) {
     static constexpr std::array<std::string_view, 8> kMarkers = {
         markers::kItalicStart, markers::kItalicEnd, markers::kBoldStart,      markers::kBoldEnd,
         markers::kUnderlineStart, markers::kUnderlineEnd, markers::kSmallCapsStart,
         markers::kSmallCapsEnd};
     for (int pass = 0; pass < 3; ++pass) {
         for (std::string_view marker : kMarkers) {
+            if (!tokens.has(marker)) continue;
             ReplaceAll(working, std::string(marker) + std::string(marker), marker);
         }
     }
 }
 
-void replacePair(std::string& working, std::string_view start, std::string_view end,
-                 const std::string& tagText) {
-    ReplaceAll(working, start, "<" + tagText + ">");
-    ReplaceAll(working, end, "</" + std::string(EndName(tagText)) + ">");
+void replacePair(std::string& working, const MarkerTokens& tokens, std::string_view start,
+                 std::string_view end, const std::string& tagText) {
+    replaceToken(working, tokens, start, "<" + tagText + ">");
+    replaceToken(working, tokens, end, "</" + std::string(EndName(tagText)) + ">");
 }
 
 // An element whose start marker may carry attribute text: start, ">" at spitz, end tag.
-void replaceOpenElement(std::string& working, std::string_view start, std::string_view spitz,
-                        std::string_view end, const std::string& tagText) {
-    ReplaceAll(working, start, "<" + tagText);
-    ReplaceAll(working, spitz, ">");
-    ReplaceAll(working, end, "</" + std::string(EndName(tagText)) + ">");
+void replaceOpenElement(std::string& working, const MarkerTokens& tokens, std::string_view start,
+                        std::string_view spitz, std::string_view end, const std::string& tagText) {
+    replaceToken(working, tokens, start, "<" + tagText);
+    replaceToken(working, tokens, spitz, ">");
+    replaceToken(working, tokens, end, "</" + std::string(EndName(tagText)) + ">");
 }
 
 }  // namespace
@@ -86,26 +107,27 @@ void PostProcess(std::string& working, const RuleSet& rules,
     };
     const bool laidOut = rules.mnuWhitespace != 0;
     if (laidOut) layout(working, advance);
-    ReplaceAll(working, markers::kLineBreak, "<" + rules.cmbSpezialLineBreak + "/>");
+    const MarkerTokens tokens(working);
+    replaceToken(working, tokens, markers::kLineBreak, "<" + rules.cmbSpezialLineBreak + "/>");
     advance(laidOut ? 1 : 4);
 
-    if (rules.chkMergeTags == 1) mergeDoubledMarkers(working);
+    if (rules.chkMergeTags == 1) mergeDoubledMarkers(working, tokens);
     if (rules.chkSpecial == 1) {
-        replacePair(working, markers::kItalicStart, markers::kItalicEnd, rules.cmbSpecialItalics);
-        replacePair(working, markers::kBoldStart, markers::kBoldEnd, rules.cmbSpecialBold);
-        replacePair(working, markers::kUnderlineStart, markers::kUnderlineEnd,
+        replacePair(working, tokens, markers::kItalicStart, markers::kItalicEnd, rules.cmbSpecialItalics);
+        replacePair(working, tokens, markers::kBoldStart, markers::kBoldEnd, rules.cmbSpecialBold);
+        replacePair(working, tokens, markers::kUnderlineStart, markers::kUnderlineEnd,
                     rules.cmbSpezialUnderline);
-        replacePair(working, markers::kSmallCapsStart, markers::kSmallCapsEnd,
+        replacePair(working, tokens, markers::kSmallCapsStart, markers::kSmallCapsEnd,
                     rules.cmbSpecialSmallCaps);
     }
     if (rules.chkFussnote == 1) {
-        replaceOpenElement(working, markers::kFootnoteStart, markers::kFootnoteSpitz,
+        replaceOpenElement(working, tokens, markers::kFootnoteStart, markers::kFootnoteSpitz,
                            markers::kFootnoteEnd, rules.cmbFussnoteTag);
     }
     if (rules.chkHyperlinks == 1) {
-        replaceOpenElement(working, markers::kLinkStart, markers::kLinkSpitz, markers::kLinkEnd,
+        replaceOpenElement(working, tokens, markers::kLinkStart, markers::kLinkSpitz, markers::kLinkEnd,
                            rules.cmbHyperlinks);
-        ReplaceAll(working, markers::kApostrophe, "&apos;");
+        replaceToken(working, tokens, markers::kApostrophe, "&apos;");
     }
     if (rules.chkLists == 1) {
         ReplaceAll(working, "<!--" + std::string(markers::kListStart) + "-->",
@@ -124,7 +146,7 @@ void PostProcess(std::string& working, const RuleSet& rules,
     }
     for (int r = 1; r <= RuleSet::kRows; ++r) {
         const std::string& child = rules.row(r).childElement;
-        replacePair(working, markers::childStart(r), markers::childEnd(r), child);
+        replacePair(working, tokens, markers::childStart(r), markers::childEnd(r), child);
     }
     ReplaceAll(working, "\x01", markers::kObjectComment);
     if (rules.chkInsertBefore == 1) InsertBefore(working, rules);

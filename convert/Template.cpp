@@ -76,9 +76,13 @@ bool ReadTemplate(MainState& state, RunReporter& reporter) {
     return true;
 }
 
-std::string FrameWithTemplate(const MainState& state, const std::string& workingText) {
-    std::string out;
+std::string FrameWithTemplate(const MainState& state, std::string workingText) {
     const std::int64_t count = state.TemplateCount;
+    if (count <= 0) {  // no template: the working text alone, without copying it
+        workingText += "\r\n";
+        return workingText;
+    }
+    std::string out;
     std::int64_t marker = count;  // no template: no header, no footer
     if (count > 0) {
         for (std::int64_t i = 0; i <= count; ++i) {

@@ -20,6 +20,6 @@ bool ReadTemplate(MainState& state, RunReporter& reporter);
 void ClearTemplate(MainState& state);
 
 // Header, the working text and footer, every line ended by CR LF.
-std::string FrameWithTemplate(const MainState& state, const std::string& workingText);
+std::string FrameWithTemplate(const MainState& state, std::string workingText);
 
 }  // namespace tagloom

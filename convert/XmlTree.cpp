@@ -31,6 +31,17 @@ bool isForbidden(char32_t c) {
 void appendEscaped(std::string& out, std::string_view text, bool attribute) {
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // Most text needs no change: copy plain ASCII stretches whole.
+        std::size_t plain = pos;
+        while (plain < text.size()) {
+            const unsigned char c = static_cast<unsigned char>(text[plain]);
+            if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"') break;
+            ++plain;
+        }
+        out.append(text, pos, plain - pos);
+        pos = plain;
+        if (pos == text.size()) break;
+
         const unsigned char c = static_cast<unsigned char>(text[pos]);
         if (c >= 0x80) {
             const std::size_t start = pos;
@@ -47,13 +58,7 @@ void appendEscaped(std::string& out, std::string_view text, bool attribute) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
-            case '"':
-                if (attribute) {
-                    out += "&quot;";
-                } else {
-                    out.push_back('"');
-                }
-                break;
+            case '"': out += attribute ? "&quot;" : "\""; break;
             default:
                 if (c == 1 && !attribute) {
                     out.push_back('\x01');
