@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/gui/AttributeWindow.h"
 #include "app/gui/DocumentView.h"
 #include "app/gui/SpecialWindow.h"
 #include "gui/GuiTestSupport.h"
@@ -159,6 +160,20 @@ TEST_F(MainWindowTest, HelpLinksAndCommandLineHelpGoThroughTheDesktop) {
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_TRUE(desktop.messages[0].text.startsWith("commandline-syntax: tagloom /source:"));
     EXPECT_EQ(desktop.messages[0].title, "tagloom");
+}
+
+TEST_F(MainWindowTest, ClosingTheMainWindowClosesItsCompanions) {
+    action("mnuSpecialSettings")->trigger();
+    action("mnuHideWord")->trigger();
+    action("mnuInfo")->trigger();
+    QTest::mouseClick(get("txtAtribute_2"), Qt::LeftButton);
+    QWidget* companions[] = {window.specialWindow(), window.documentView(),
+                             window.findChild<QWidget*>("frmSplash"),
+                             window.findChild<QWidget*>("frmAtribute")};
+    for (QWidget* w : companions) ASSERT_TRUE(w && w->isVisible());
+    action("mnuQuit")->trigger();
+    EXPECT_FALSE(window.isVisible());
+    for (QWidget* w : companions) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
 }
 
 }  // namespace
