@@ -29,6 +29,7 @@ constexpr std::uint8_t kTypeRoot = 5;
 constexpr std::size_t kHeaderFieldsSize = 512;  // the header proper; version 4 pads it to 4096
 constexpr std::uint32_t kDirectoryEntrySize = 128;
 constexpr std::uint32_t kMiniSectorSize = 64;
+constexpr std::uint64_t kMiniStreamCutoff = 4096;  // smaller streams live in the mini stream
 constexpr std::uint32_t kHeaderDifatEntries = 109;
 
 constexpr std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
@@ -112,13 +113,12 @@ void CompoundFile::readHeader() {
         fail("is damaged: the mini sector shift is " + std::to_string(miniSectorShift) +
              " instead of 6");
     }
-    // The mini stream cutoff is fixed at 4096 by [MS-CFB]; files that store another value are
-    // still read with 4096, as every writer does.
+    // [MS-CFB] fixes the mini stream cutoff at 4096, so its field is not read. The DIFAT and
+    // mini FAT sector counts are not read either: their chains tell how long they are.
     fatSectorCount_ = read32(h + 44);
     firstDirectorySector_ = read32(h + 48);
     firstMiniFatSector_ = read32(h + 60);
     firstDifatSector_ = read32(h + 68);
-    difatSectorCount_ = read32(h + 72);
 
     // Sector 0 starts behind the header, which fills a whole sector in version 4.
     if (bytes_.size() < sectorSize_) {
@@ -354,7 +354,7 @@ std::vector<std::uint8_t> CompoundFile::readStream(std::string_view name) const 
     }
     if (entry->size == 0) return {};
     const std::string what = "stream " + quoted(entry->name);
-    const bool mini = entry->size < miniStreamCutoff_;
+    const bool mini = entry->size < kMiniStreamCutoff;
     const std::uint32_t unit = mini ? kMiniSectorSize : sectorSize_;
     // Rounded up without overflow: version 4 sizes take all 64 bits.
     const std::uint64_t needed = entry->size / unit + (entry->size % unit != 0);

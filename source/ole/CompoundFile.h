@@ -55,13 +55,11 @@ private:
     std::vector<std::uint8_t> bytes_;
     std::string displayName_;
     std::uint32_t sectorSize_ = 512;
-    std::uint32_t miniStreamCutoff_ = 4096;
     std::uint32_t fatSectorCount_ = 0;
     std::uint32_t firstDirectorySector_ = 0;
     std::uint32_t firstMiniFatSector_ = 0;
     std::uint32_t firstDifatSector_ = 0;
-    std::uint32_t difatSectorCount_ = 0;
-    std::uint32_t sectorCount_ = 0;  // whole sectors present after the header
+    std::uint32_t sectorCount_ = 0;  // sectors behind the header, a last partial one included
     std::vector<std::uint32_t> fat_;
     std::vector<std::uint32_t> miniFat_;
     std::vector<std::uint32_t> directorySectors_;
