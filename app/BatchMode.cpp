@@ -11,7 +11,6 @@
 #include "source/DocumentOpener.h"
 #include "source/SourceError.h"
 
-
 namespace tagloom {
 
 namespace {

@@ -7,7 +7,6 @@
 #include "source/DocumentOpener.h"
 #include "source/SourceError.h"
 
-
 namespace tagloom {
 
 void AnalyseSourceFile(MainState& state, const std::string& path, RunReporter& reporter) {

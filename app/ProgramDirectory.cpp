@@ -15,8 +15,7 @@ fs::path ExecutableDirectory(const char* argv0) {
 
 fs::path FindProgramDirectory(const fs::path& executableDirectory, const fs::path& buildTreeData) {
     const fs::path candidates[] = {executableDirectory,
-                                   executableDirectory / ".." / "share" / "tagloom",
-                                   buildTreeData};
+                                   executableDirectory / ".." / "share" / "tagloom", buildTreeData};
     for (const fs::path& candidate : candidates) {
         std::error_code ec;
         if (!candidate.empty() && fs::is_regular_file(candidate / kHtmlTemplateName, ec)) {

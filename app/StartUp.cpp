@@ -42,9 +42,13 @@ std::string VersionText() {
            "." + std::to_string(TAGLOOM_VERSION_PATCH);
 }
 
-std::string MainWindowCaption() { return std::string(kProgramTitle) + " v" + VersionText(); }
+std::string MainWindowCaption() {
+    return std::string(kProgramTitle) + " v" + VersionText();
+}
 
-std::string AboutVersionText() { return "v " + VersionText(); }
+std::string AboutVersionText() {
+    return "v " + VersionText();
+}
 
 bool displayAvailable() {
     return hasEnvironment("DISPLAY") || hasEnvironment("WAYLAND_DISPLAY") ||
@@ -59,8 +63,8 @@ int Main(int argc, char** argv) {
     try {
         MainState state;
         for (StyleRule& row : state.rules.rows) row.level = "1";
-        state.programDirectory =
-            FindProgramDirectory(ExecutableDirectory(argc > 0 ? argv[0] : nullptr), TAGLOOM_DATA_DIR);
+        state.programDirectory = FindProgramDirectory(
+            ExecutableDirectory(argc > 0 ? argv[0] : nullptr), TAGLOOM_DATA_DIR);
 
         std::vector<std::string> arguments;
         for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);

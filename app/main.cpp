@@ -1,3 +1,5 @@
 #include "app/StartUp.h"
 
-int main(int argc, char** argv) { return tagloom::Main(argc, argv); }
+int main(int argc, char** argv) {
+    return tagloom::Main(argc, argv);
+}

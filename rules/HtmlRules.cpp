@@ -15,17 +15,17 @@ struct NamedTag {
 constexpr std::array<NamedTag, 14> kNamedTags = {{
     {"Standard", "p"},
     {"Normal", "p"},
-    {"\xC3\x9C" "berschrift 1", "h1"},
+    {"Überschrift 1", "h1"},
     {"Heading 1", "h1"},
-    {"\xC3\x9C" "berschrift 2", "h2"},
+    {"Überschrift 2", "h2"},
     {"Heading 2", "h2"},
-    {"\xC3\x9C" "berschrift 3", "h3"},
+    {"Überschrift 3", "h3"},
     {"Heading 3", "h3"},
-    {"\xC3\x9C" "berschrift 4", "h4"},
+    {"Überschrift 4", "h4"},
     {"Heading 4", "h4"},
-    {"\xC3\x9C" "berschrift 5", "h5"},
+    {"Überschrift 5", "h5"},
     {"Heading 5", "h5"},
-    {"\xC3\x9C" "berschrift 6", "h6"},
+    {"Überschrift 6", "h6"},
     {"Heading 6", "h6"},
 }};
 

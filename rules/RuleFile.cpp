@@ -103,7 +103,9 @@ bool isUtf8(std::string_view bytes, bool& hasNonAscii) {
 
 // --- Numbers ---------------------------------------------------------------------------------
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Blanks around the number are ignored; anything else than an optional sign and digits fails.
 std::optional<long> strictNumber(std::string_view line) {
@@ -260,7 +262,8 @@ std::string readWholeFile(const std::string& path) {
     if (!in) throw RuleFileError(path, 0, std::string("cannot be opened: ") + std::strerror(errno));
     std::ostringstream content;
     content << in.rdbuf();
-    if (in.bad()) throw RuleFileError(path, 0, std::string("cannot be read: ") + std::strerror(errno));
+    if (in.bad())
+        throw RuleFileError(path, 0, std::string("cannot be read: ") + std::strerror(errno));
     return content.str();
 }
 
@@ -458,7 +461,8 @@ void SaveRuleFile(const std::string& path, RuleSet& rules) {
     std::string temp = (target.has_parent_path() ? target.parent_path() / "" : "").string() + "." +
                        target.filename().string() + ".XXXXXX";
     const int fd = mkstemp(temp.data());
-    if (fd < 0) throw RuleFileError(path, 0, std::string("cannot be written: ") + std::strerror(errno));
+    if (fd < 0)
+        throw RuleFileError(path, 0, std::string("cannot be written: ") + std::strerror(errno));
     // A replaced file keeps its permissions; a new one gets what the umask allows.
     struct stat existing {};
     if (stat(path.c_str(), &existing) == 0) {

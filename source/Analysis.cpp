@@ -57,8 +57,8 @@ void AnalyseDocument(MainState& state, std::shared_ptr<const WordDocument> docum
     state.CurrentParagraph = 0;
     state.UsedStyles = std::move(census.UsedStyles);
     FillRuleRows(state.rules, state.UsedStyles);
-    reporter.status(AnalysisStatusText(census.characterCount, state.ParagraphCount,
-                                       state.UsedStyleCount()));
+    reporter.status(
+        AnalysisStatusText(census.characterCount, state.ParagraphCount, state.UsedStyleCount()));
     reporter.progressValue(0);
 }
 

@@ -46,8 +46,9 @@ TEST(Analysis, StylesInOrderOfFirstUseWithStandardFirst) {
         {{"Normal"}, {"Standard", "Normal"}},
         {{"Heading 1", "Normal", "Heading 1", "Standard", "Quote", "Normal"},
          {"Standard", "Heading 1", "Normal", "Quote"}},
-        {{"heading 1", "Heading 1", "Heading 1 "}, {"Standard", "heading 1", "Heading 1", "Heading 1 "}},
-        {{"\xC3\x9C" "berschrift 1", ""}, {"Standard", "\xC3\x9C" "berschrift 1", ""}},
+        {{"heading 1", "Heading 1", "Heading 1 "},
+         {"Standard", "heading 1", "Heading 1", "Heading 1 "}},
+        {{"Überschrift 1", ""}, {"Standard", "Überschrift 1", ""}},
     };
     for (const Case& c : cases) {
         Recorder reporter;
@@ -60,12 +61,12 @@ TEST(Analysis, StylesInOrderOfFirstUseWithStandardFirst) {
 
 TEST(Analysis, RowsTakeStylesAndProposedTags) {
     RuleSet rules;
-    rules.row(2).tagText = "typed";         // kept: the user's tag stays
+    rules.row(2).tagText = "typed";  // kept: the user's tag stays
     rules.row(2).level = "3";
     rules.row(2).slot(1) = {"class", "x", 0};
     rules.row(2).summaryText = "class='x' ";
     rules.row(5).styleName = "Old";
-    rules.row(5).tagText = "old";           // lost: the row has no style any more
+    rules.row(5).tagText = "old";  // lost: the row has no style any more
     FillRuleRows(rules, {"Standard", "Heading 1", "Block  Text", "Normal"});
 
     EXPECT_EQ(rules.row(1).styleName, "Standard");
@@ -117,7 +118,8 @@ TEST(Analysis, StateAndStatusText) {
     EXPECT_TRUE(reporter.messages.empty());
 
     // A second analysis replaces the styles of the first.
-    AnalyseDocument(state, documentWith({"Standard"}), "/docs/b.doc", reporter);  // "text of Standard" + mark
+    AnalyseDocument(state, documentWith({"Standard"}), "/docs/b.doc",
+                    reporter);  // "text of Standard" + mark
     EXPECT_EQ(state.UsedStyles, std::vector<std::string>{"Standard"});
     EXPECT_EQ(state.rules.row(2).styleName, "");
     EXPECT_EQ(state.rules.row(2).tagText, "");

@@ -73,13 +73,17 @@ TEST_F(BatchFlow, MissingFilesAreReportedAndNothingRuns) {
         std::string message;
     };
     const Case cases[] = {
-        {{"/no/such.doc", target, rulesPath_}, kExitSourceUnreadable,
+        {{"/no/such.doc", target, rulesPath_},
+         kExitSourceUnreadable,
          "Error executing commandline - Source-File not found: /no/such.doc"},
-        {{"/no/such.doc", target, "/no/such.rul"}, kExitSourceUnreadable,
+        {{"/no/such.doc", target, "/no/such.rul"},
+         kExitSourceUnreadable,
          "Error executing commandline - Source-File not found: /no/such.doc"},
-        {{"", target, "/no/such.rul"}, kExitRulesUnreadable,
+        {{"", target, "/no/such.rul"},
+         kExitRulesUnreadable,
          "Error executing commandline - Rules-File not found: /no/such.rul"},
-        {{dir_.string(), target, rulesPath_}, kExitSourceUnreadable,
+        {{dir_.string(), target, rulesPath_},
+         kExitSourceUnreadable,
          "Error executing commandline - Source-File not found: " + dir_.string()},
     };
     for (const Case& c : cases) {
@@ -116,9 +120,10 @@ TEST_F(BatchFlow, MalformedRuleSetNamesItsLineAndChangesNothing) {
     const std::string target = (dir_ / "out.xml").string();
     EXPECT_EQ(run({"", target, (dir_ / "bad.rul").string()}), kExitRulesUnreadable);
     ASSERT_EQ(reporter_.messages.size(), 1u);
-    EXPECT_EQ(reporter_.messages[0],
-              "Error executing commandline - Rules-File cannot be read: " + (dir_ / "bad.rul").string() +
-                  ": line 3: expected the hard-format switch as a whole number, found \"yes\"");
+    EXPECT_EQ(
+        reporter_.messages[0],
+        "Error executing commandline - Rules-File cannot be read: " + (dir_ / "bad.rul").string() +
+            ": line 3: expected the hard-format switch as a whole number, found \"yes\"");
     EXPECT_EQ(state_.rules.txtRootElement, "body");
     EXPECT_FALSE(fs::exists(target));
 }
@@ -160,7 +165,8 @@ TEST(BatchReporter, MessagesOneLineEachStatusOnlyOnATerminal) {
 }
 
 TEST(ProgramDirectory, BesideTheProgramThenShareThenBuildTree) {
-    const fs::path root = fs::temp_directory_path() / ("tagloom_progdir_" + std::to_string(::getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("tagloom_progdir_" + std::to_string(::getpid()));
     fs::remove_all(root);
     const fs::path bin = root / "bin", share = root / "share" / "tagloom", tree = root / "tree";
     for (const fs::path& d : {bin, share, tree}) fs::create_directories(d);

@@ -60,7 +60,8 @@ TEST(SeedCommandLine, TableOfCommandLines) {
 TEST(Arguments, OneTextOrSplitByTheShell) {
     using Mode = Invocation::Mode;
     // Unquoted, the shell splits the text at blanks; joined again it is the same text.
-    const Invocation split = ParseArguments({"/source:/d/a", "b.doc", "/target:/o.xml", "/rules:/r.rul"});
+    const Invocation split =
+        ParseArguments({"/source:/d/a", "b.doc", "/target:/o.xml", "/rules:/r.rul"});
     EXPECT_EQ(split.mode, Mode::Batch);
     EXPECT_EQ(split.values.source, "/d/a b.doc");
     EXPECT_EQ(split.values.rules, "/r.rul");
@@ -86,11 +87,19 @@ TEST(Arguments, GnuStyleOptions) {
         {{"--help"}, Mode::Help, {}, ""},
         {{"--source", "a", "--help"}, Mode::Help, {}, ""},
         {{"--version"}, Mode::Version, {}, ""},
-        {{"--source", "a b.doc", "--target", "o.xml", "--rules", "r.rul"}, Mode::Batch,
-         {"a b.doc", "o.xml", "r.rul"}, ""},
-        {{"--rules=r.rul", "--source=a.doc", "--target=t"}, Mode::Batch, {"a.doc", "t", "r.rul"}, ""},
+        {{"--source", "a b.doc", "--target", "o.xml", "--rules", "r.rul"},
+         Mode::Batch,
+         {"a b.doc", "o.xml", "r.rul"},
+         ""},
+        {{"--rules=r.rul", "--source=a.doc", "--target=t"},
+         Mode::Batch,
+         {"a.doc", "t", "r.rul"},
+         ""},
         {{"--source", "a.doc"}, Mode::Batch, {"a.doc", "", ""}, ""},
-        {{"--source", "say \"hi\".doc", "--rules", "r"}, Mode::Batch, {"say \"hi\".doc", "", "r"}, ""},
+        {{"--source", "say \"hi\".doc", "--rules", "r"},
+         Mode::Batch,
+         {"say \"hi\".doc", "", "r"},
+         ""},
         {{"--html", "a.doc"}, Mode::Html, {"a.doc", "", ""}, ""},
         {{"--html", "a.doc", "--target", "o.html"}, Mode::Html, {"a.doc", "o.html", ""}, ""},
         {{"--dump", "a.doc"}, Mode::Dump, {"a.doc", "", ""}, ""},

@@ -51,9 +51,10 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     Outcome run(const std::vector<std::string>& arguments, const fs::path& workingDirectory = {}) {
-        std::string command = "cd " + shellQuoted((workingDirectory.empty() ? dir_ : workingDirectory).string()) +
-                              " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                              shellQuoted(TAGLOOM_EXECUTABLE);
+        std::string command =
+            "cd " + shellQuoted((workingDirectory.empty() ? dir_ : workingDirectory).string()) +
+            " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+            shellQuoted(TAGLOOM_EXECUTABLE);
         for (const std::string& argument : arguments) command += " " + shellQuoted(argument);
         command += " >" + shellQuoted((dir_ / "stdout").string()) + " 2>" +
                    shellQuoted((dir_ / "stderr").string()) + " </dev/null";
@@ -94,27 +95,35 @@ TEST_F(Program, FailuresGiveAMessageLineAndTheirExitStatus) {
         std::string errPart;
     };
     const Case cases[] = {
-        {{"/source:\"" + doc + "\" /target:" + target + " /rules:" + rul}, kExitUsage,
+        {{"/source:\"" + doc + "\" /target:" + target + " /rules:" + rul},
+         kExitUsage,
          "Error in Commandline: Please do not use \" in path- or filenames\n"},
-        {{"/source:" + doc + " /rules:" + rul + " /target:" + target}, kExitUsage,
+        {{"/source:" + doc + " /rules:" + rul + " /target:" + target},
+         kExitUsage,
          "error in commandline-syntax, type tagloom /? for help\n"},
-        {{"/source:/no/where.doc /target:" + target + " /rules:" + rul}, kExitSourceUnreadable,
+        {{"/source:/no/where.doc /target:" + target + " /rules:" + rul},
+         kExitSourceUnreadable,
          "Error executing commandline - Source-File not found: /no/where.doc\n"},
-        {{"/source:" + doc + " /target:" + target + " /rules:/no/where.rul"}, kExitRulesUnreadable,
+        {{"/source:" + doc + " /target:" + target + " /rules:/no/where.rul"},
+         kExitRulesUnreadable,
          "Error executing commandline - Rules-File not found: /no/where.rul\n"},
         {{"--source", (dir_ / "text.doc").string(), "--target", target, "--rules", rul},
          kExitSourceUnreadable,
-         "Error executing commandline - Source-File cannot be read: " + (dir_ / "text.doc").string() + ": "},
+         "Error executing commandline - Source-File cannot be read: " +
+             (dir_ / "text.doc").string() + ": "},
         // The example's rule set has no row for this document's list and aside styles.
         {{"--source", doc, "--target", target, "--rules", (kExamples / "example.rul").string()},
-         kExitConversionStopped, ""},
+         kExitConversionStopped,
+         ""},
         // Run elsewhere, the template named by a bare name is missing: said, and the run goes on.
-        {{"/source:" + doc + " /target: /rules:" + rul}, kExitConversionStopped,
+        {{"/source:" + doc + " /target: /rules:" + rul},
+         kExitConversionStopped,
          "Template batch_template.txt not found!\nselect target-file first!\n"},
         {{"--frobnicate"}, kExitUsage, "error in commandline: unknown option --frobnicate"},
         {{"--dump", "/no/where.doc"}, kExitSourceUnreadable, "/no/where.doc: "},
         {{}, kExitNoWindows, "no display is available"},
-        {{"/source:" + doc + " /target:" + target + " /rules:"}, kExitNoWindows,
+        {{"/source:" + doc + " /target:" + target + " /rules:"},
+         kExitNoWindows,
          "no rule set given, so the windows would open with this analysis; no display"},
     };
     for (const Case& c : cases) {
@@ -134,7 +143,8 @@ TEST_F(Program, BatchConversionGivesTheGoldenOutput) {
     const std::string target = (dir_ / "batch.xml").string();
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"/source:batch.doc /target:" + target + " /rules:batch.rul"},
-          std::vector<std::string>{"--source", "batch.doc", "--target", target, "--rules", "batch.rul"}}) {
+          std::vector<std::string>{"--source", "batch.doc", "--target", target, "--rules",
+                                   "batch.rul"}}) {
         fs::remove(target);
         const Outcome r = run(arguments, kFixtures);
         EXPECT_EQ(r.status, 0) << r.err;
@@ -145,8 +155,9 @@ TEST_F(Program, BatchConversionGivesTheGoldenOutput) {
 
 TEST_F(Program, ShippedExampleConverts) {
     const std::string target = (dir_ / "example out.xml").string();
-    const Outcome r = run({"/source:" + (kExamples / "example.doc").string() + " /target:" + target +
-                       " /rules:" + (kExamples / "example.rul").string()});
+    const Outcome r =
+        run({"/source:" + (kExamples / "example.doc").string() + " /target:" + target +
+             " /rules:" + (kExamples / "example.rul").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     pugi::xml_document xml;
     ASSERT_TRUE(xml.load_file(target.c_str())) << readBytes(target);

@@ -7,13 +7,17 @@ namespace tagloom {
 namespace {
 
 TEST(HtmlRules, TagsAndClassesFromStyleNames) {
-    struct Case { const char* style; const char* tag; bool takesClass; };
+    struct Case {
+        const char* style;
+        const char* tag;
+        bool takesClass;
+    };
     const Case cases[] = {
         {"", "", false},
         {"Standard", "p", false},
         {"Normal", "p", false},
         {"Heading 1", "h1", false},
-        {"\xC3\x9C" "berschrift 3", "h3", false},
+        {"Überschrift 3", "h3", false},
         {"Heading 6", "h6", false},
         {"Heading 7", "p", true},
         {"heading 1", "p", true},
@@ -36,7 +40,7 @@ TEST(HtmlRules, ApplySetsRowsAndOptionsAndNothingElse) {
     rules.row(3).slot(1) = {"old", "x", -1};  // a dynamic slot stays dynamic
     rules.row(3).slot(2) = {"lang", "en", 0};
     rules.row(3).summaryText = "old summary";
-    rules.row(4).tagText = "stale";           // empty style: empty tag
+    rules.row(4).tagText = "stale";  // empty style: empty tag
     rules.cmbFussnoteTag = "fn";
     rules.chkFussnote = 1;
     rules.mnuWhitespace = 0;

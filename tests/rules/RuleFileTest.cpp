@@ -63,7 +63,7 @@ RuleSet busyRules() {
         row.slot(1 + r % 5) = {"a" + std::to_string(r), "v" + std::to_string(r),
                                static_cast<std::int16_t>(r % 4 == 0 ? -1 : 0)};
     }
-    rules.row(7).styleName = "\xC3\x9C" "berschrift 1";  // Überschrift 1
+    rules.row(7).styleName = "Überschrift 1";
     rules.mnuWhitespace = 0;
     rules.mnuIgnoreEmptyP = -1;
     rules.chkHyperlinks = 1;
@@ -124,8 +124,8 @@ TEST_F(RuleFileTest, SaveWritesTheFixedLayout) {
     EXPECT_EQ(lines[row4 + 17], "a4");
     EXPECT_EQ(lines[row4 + 18], "v4");
     EXPECT_EQ(lines[row4 + 19], "-1 ");
-    EXPECT_EQ(lines[332], " 0 ");   // whitespace menu not ticked
-    EXPECT_EQ(lines[333], "-1 ");   // empty paragraphs ignored
+    EXPECT_EQ(lines[332], " 0 ");  // whitespace menu not ticked
+    EXPECT_EQ(lines[333], "-1 ");  // empty paragraphs ignored
     EXPECT_EQ(lines[347], "mark");
     for (int n = 17; n <= 25; ++n) EXPECT_EQ(lines[348 + n - 17], std::to_string(n));
 
@@ -143,7 +143,7 @@ TEST_F(RuleFileTest, RoundTripGivesBackEverySetting) {
     LoadRuleFile(path, loaded);
     EXPECT_EQ(FormatRuleFile(loaded), FormatRuleFile(saved));
     EXPECT_EQ(loaded.chkFussnote, 1);
-    EXPECT_EQ(loaded.row(7).styleName, "\xC3\x9C" "berschrift 1");
+    EXPECT_EQ(loaded.row(7).styleName, "Überschrift 1");
     EXPECT_EQ(loaded.row(4).slot(5).dynamic, -1);
     for (int r = 1; r <= RuleSet::kRows; ++r) {
         EXPECT_EQ(loaded.row(r).summaryText, SummaryText(saved.row(r))) << r;
@@ -209,8 +209,8 @@ TEST_F(RuleFileTest, ShortFilesKeepWhatTheyDoNotHold) {
 TEST_F(RuleFileTest, MalformedFilesNameTheLineAndChangeNothing) {
     const std::vector<std::string> good = linesOf(FormatRuleFile(busyRules()));
     struct Case {
-        std::size_t lineCount;     // how many of the good lines the file holds
-        std::size_t changedLine;   // 1-based, 0: none
+        std::size_t lineCount;    // how many of the good lines the file holds
+        std::size_t changedLine;  // 1-based, 0: none
         const char* changedText;
         int errorLine;
         const char* reasonPart;
@@ -243,7 +243,9 @@ TEST_F(RuleFileTest, MalformedFilesNameTheLineAndChangeNothing) {
             EXPECT_EQ(e.file(), "bad.rul");
             EXPECT_EQ(e.line(), c.errorLine) << e.what();
             EXPECT_NE(e.reason().find(c.reasonPart), std::string::npos) << e.what();
-            EXPECT_EQ(std::string(e.what()).rfind("bad.rul: line " + std::to_string(c.errorLine) + ": ", 0), 0u);
+            EXPECT_EQ(std::string(e.what()).rfind(
+                          "bad.rul: line " + std::to_string(c.errorLine) + ": ", 0),
+                      0u);
         }
         EXPECT_EQ(rules.txtRootElement, "untouched");
         EXPECT_EQ(rules.row(1).styleName, "");
@@ -252,11 +254,11 @@ TEST_F(RuleFileTest, MalformedFilesNameTheLineAndChangeNothing) {
 
 TEST_F(RuleFileTest, NumberLinesStrictAndLenient) {
     std::vector<std::string> lines = linesOf(FormatRuleFile(RuleSet()));
-    lines[15] = "\t3\t";      // strict: blanks and tabs around the number are fine
+    lines[15] = "\t3\t";  // strict: blanks and tabs around the number are fine
     lines[16] = "+1";
-    lines[19] = " 5 ";        // any non-zero dynamic flag is dynamic
-    lines[11] = "1 apples";   // lenient: the leading number counts
-    lines[332] = "garbage";   // lenient: no number counts as 0, so not ticked
+    lines[19] = " 5 ";       // any non-zero dynamic flag is dynamic
+    lines[11] = "1 apples";  // lenient: the leading number counts
+    lines[332] = "garbage";  // lenient: no number counts as 0, so not ticked
     lines[334] = "  1xyz";
     lines[338] = "-";
     RuleSet rules;
@@ -271,7 +273,13 @@ TEST_F(RuleFileTest, NumberLinesStrictAndLenient) {
 }
 
 TEST_F(RuleFileTest, FootnotePlaceholders) {
-    struct Case { const char* line10; const char* line11; const char* tag; int on; const char* nr; };
+    struct Case {
+        const char* line10;
+        const char* line11;
+        const char* tag;
+        int on;
+        const char* nr;
+    };
     for (const Case& c : {Case{"dummy3", "dummy4", "", 0, ""}, Case{"", "n", "", 0, "n"},
                           Case{"note", "dummy4", "note", 1, ""}}) {
         std::vector<std::string> lines = linesOf(FormatRuleFile(RuleSet()));
@@ -300,10 +308,10 @@ TEST_F(RuleFileTest, EncodingIsWindows1252WhenEverythingFits) {
     };
     const Case cases[] = {
         {"Plain", "Plain"},
-        {"\xC3\x9C" "berschrift 1", "\xDC" "berschrift 1"},                // Ü
-        {"Price \xE2\x82\xAC \xE2\x80\x93 note", "Price \x80 \x96 note"},  // € and en dash
-        {"\xE6\xA0\x87\xE9\xA2\x98", "\xE6\xA0\x87\xE9\xA2\x98"},          // 标题: UTF-8
-        {"Caf\xC3\xA9 \xCE\xA9", "Caf\xC3\xA9 \xCE\xA9"},                  // Ω forces UTF-8
+        {"Überschrift 1", "\334berschrift 1"},  // octal: Ü is 0xDC in Windows-1252
+        {"Price € – note", "Price \x80 \x96 note"},
+        {"标题", "标题"},      // no Windows-1252 code: UTF-8
+        {"Café Ω", "Café Ω"},  // one letter without a code makes the whole file UTF-8
         // "Ã¼" fits Windows-1252, but its bytes C3 BC would read back as "ü": kept as UTF-8.
         {"\xC3\x83\xC2\xBC", "\xC3\x83\xC2\xBC"},
     };
@@ -374,8 +382,9 @@ TEST_F(RuleFileTest, LoadErrorsNameTheFile) {
         LoadRuleFile(bad, rules);
         ADD_FAILURE();
     } catch (const RuleFileError& e) {
-        EXPECT_EQ(std::string(e.what()), bad + ": line 3: expected the hard-format switch as a "
-                                               "whole number, found \"x\"");
+        EXPECT_EQ(std::string(e.what()), bad +
+                                             ": line 3: expected the hard-format switch as a "
+                                             "whole number, found \"x\"");
     }
     EXPECT_EQ(rules.txtRuleset, "");
 }
