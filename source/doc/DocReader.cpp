@@ -29,6 +29,12 @@
 //     files ("is password-protected").
 //   - Text of headers, footers, comments and text boxes; revision marks (all text is read as it
 //     is stored, deleted revisions included); symbol fonts (sprmCSymbol) read as the stored "(".
+//
+// NOTE FOR PROPS (requests to source/doc/props, no header change needed):
+//   - A damaged list table (LFO/LST counts beyond their data, corpus Fuzzed.doc) fails the whole
+//     document today; reading its paragraphs as "not in a list" would let such files open.
+//   - The Prm of a piece may carry paragraph sprms too; applyPrm covers characters only, so
+//     paragraph properties of fast-saved files come from the FKPs alone.
 #include "source/doc/DocReader.h"
 
 #include <algorithm>
