@@ -37,7 +37,11 @@ int analyse(MainState& state, const std::string& source, RunReporter& reporter) 
     return kExitWritten;
 }
 
-int exitFor(const RunResult& result) {
+// The window's message for a style without a row names neither; a script needs both.
+int exitFor(const RunResult& result, RunReporter& reporter) {
+    if (result.outcome == RunOutcome::RuleError && !result.error.empty()) {
+        reporter.message(result.error);
+    }
     return result.outcome == RunOutcome::Written ? kExitWritten : kExitConversionStopped;
 }
 
@@ -129,7 +133,7 @@ int RunBatch(MainState& state, const CommandLineValues& values, RunReporter& rep
                          std::string(e.what()));
         return kExitRulesUnreadable;
     }
-    return exitFor(ConvertClick(state, reporter));
+    return exitFor(ConvertClick(state, reporter), reporter);
 }
 
 int RunHtml(MainState& state, const CommandLineValues& values, RunReporter& reporter,
@@ -142,7 +146,7 @@ int RunHtml(MainState& state, const CommandLineValues& values, RunReporter& repo
     state.ruleForUnknownStyle = [](std::string_view styleName) -> std::optional<StyleRule> {
         return HtmlRuleForStyle(styleName);
     };
-    const int status = exitFor(RunConversion(state, reporter));
+    const int status = exitFor(RunConversion(state, reporter), reporter);
     if (status == kExitWritten) out << state.txtTarget << '\n';
     return status;
 }

@@ -114,7 +114,8 @@ TEST_F(Program, FailuresGiveAMessageLineAndTheirExitStatus) {
         // The example's rule set has no row for this document's list and aside styles.
         {{"--source", doc, "--target", target, "--rules", (kExamples / "example.rul").string()},
          kExitConversionStopped,
-         ""},
+         "Logic Error in Rules! Please redefine rules\nparagraph 4: no rule row holds the style "
+         "\"List Bullet\"\n"},
         // Run elsewhere, the template named by a bare name is missing: said, and the run goes on.
         {{"/source:" + doc + " /target: /rules:" + rul},
          kExitConversionStopped,
