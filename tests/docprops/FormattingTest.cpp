@@ -163,9 +163,11 @@ TEST(FormattingParagraphAt, StyleListsAndTables) {
 TEST(FormattingApplyPrm, Prm0AndPrm1) {
     const DocStreams doc = sampleDocument();
     const Formatting f(doc.fib, doc.wordDocument, doc.table, "sample.doc");
-    // CLX: two Prc (italic on; double underline), then the Pcdt, which applyPrm leaves alone.
+    // CLX: three Prc (italic on; double underline; list 2 at depth 2), then the Pcdt, which
+    // applyPrm leaves alone.
     Bytes clx;
-    for (const Bytes& grpprl : {prl(0x0836, {1}), prl(0x2A3E, {3})}) {
+    for (const Bytes& grpprl : {prl(0x0836, {1}), prl(0x2A3E, {3}),
+                                cat({prl(0x460B, {2, 0}), prl(0x6649, {2, 0, 0, 0})})}) {
         clx.push_back(0x01);
         putU16(clx, static_cast<std::uint16_t>(grpprl.size()));
         clx.insert(clx.end(), grpprl.begin(), grpprl.end());
@@ -195,6 +197,40 @@ TEST(FormattingApplyPrm, Prm0AndPrm1) {
         CharProps props;
         f.applyPrm(c.prm, clx, props);
         EXPECT_EQ(props.format, c.format) << std::hex << c.prm;
+    }
+
+    // Paragraph sprms, on the paragraph whose mark lies in the piece.
+    struct ParagraphCase {
+        const char* what;
+        std::uint32_t fcMark;
+        std::uint16_t prm;
+        ListInfo list;
+        bool inTable, rowEnd;
+        int depth;
+    };
+    const ParagraphCase paragraphCases[] = {
+        {"Prm0 sprmPFInTable", 1029, (0x18 << 1) | (1 << 8), {0, 0}, true, false, 1},
+        {"Prm0 sprmPFTtp", 1119, (0x19 << 1) | (1 << 8), {0, 0}, true, true, 1},
+        {"Prm0 sprmPFInTable 0 leaves the table",
+         1129,
+         (0x18 << 1) | (0 << 8),
+         {0, 0},
+         false,
+         false,
+         0},
+        {"Prm0 sprmPIlvl in a list", 1049, (0x0C << 1) | (1 << 8), {3, 2}, false, false, 0},
+        {"Prm0 sprmPIlvl outside lists", 1029, (0x0C << 1) | (1 << 8), {0, 0}, false, false, 0},
+        {"Prm1 sprmPIlfo and sprmPItap", 1029, (2 << 1) | 1, {2, 1}, true, false, 2},
+        {"Prm1 without paragraph sprms", 1049, (0 << 1) | 1, {3, 1}, false, false, 0},
+    };
+    for (const ParagraphCase& c : paragraphCases) {
+        ParagraphProps props = f.paragraphAt(c.fcMark);
+        f.applyPrm(c.prm, clx, props);
+        EXPECT_EQ(props.list.type, c.list.type) << c.what;
+        EXPECT_EQ(props.list.level, c.list.level) << c.what;
+        EXPECT_EQ(props.inTable, c.inTable) << c.what;
+        EXPECT_EQ(props.tableRowEnd, c.rowEnd) << c.what;
+        EXPECT_EQ(props.tableDepth, c.depth) << c.what;
     }
 }
 
@@ -232,10 +268,13 @@ TEST(Formatting, DamagedPropertyTablesGiveSourceErrors) {
     EXPECT_EQ(reasonFor(badBinTable),
               "the paragraph property bin table is damaged: it does not fit the table stream");
 
+    // A damaged list table costs the lists only: the heading's list through its style is gone.
     DocStreams lists = sampleDocument();
-    lists.fib.lcbPlfLst = 2 + 28 * 3;  // the LVLs now begin one list too late and run out
-    lists.fib.lcbPlfLst += 28 * 9 * 3;
-    EXPECT_EQ(reasonFor(lists).substr(0, 30), "the list table is damaged: lis");
+    lists.fib.lcbPlfLst += 28 * 9 * 3;  // the LVLs now begin three lists too late and run out
+    EXPECT_EQ(reasonFor(lists), "no error");
+    const Formatting withoutLists(lists.fib, lists.wordDocument, lists.table, "lists.doc");
+    EXPECT_EQ(withoutLists.paragraphAt(1049).list.type, 0);
+    EXPECT_EQ(withoutLists.paragraphAt(1049).istd, kHeading);
 }
 
 }  // namespace

@@ -147,6 +147,8 @@ struct Formatting::Impl {
         return istd < styles.size() && styles[istd].defined && styles[istd].stk == stk;
     }
     CharProps styleValue(std::uint16_t paragraphIstd, std::int32_t characterIstd) const;
+    std::span<const std::uint8_t> prmGrpprl(std::uint16_t prm, std::span<const std::uint8_t> clx,
+                                            std::array<std::uint8_t, 3>& scratch) const;
 };
 
 // Combines every style with its base chain once. A chain that loops, or names an undefined
@@ -309,8 +311,14 @@ Formatting::Formatting(const Fib& fib, std::span<const std::uint8_t> wordDocumen
     d.displayName = std::move(displayName);
     d.styles = readStylesheet(table, fib.fcStshf, fib.lcbStshf, d.displayName);
     d.resolveStyles();
-    d.lists =
-        ListTables(table, fib.fcPlfLst, fib.lcbPlfLst, fib.fcPlfLfo, fib.lcbPlfLfo, d.displayName);
+    try {
+        d.lists = ListTables(table, fib.fcPlfLst, fib.lcbPlfLst, fib.fcPlfLfo, fib.lcbPlfLfo,
+                             d.displayName);
+    } catch (const SourceError&) {
+        // A damaged list table costs the lists, not the document: its paragraphs read as
+        // paragraphs outside any list, as they do when an ilfo names no list.
+        d.lists = ListTables{};
+    }
     d.readCharacterTable(fib, wordDocument, table);
     d.readParagraphTable(fib, wordDocument, table);
 }
@@ -343,6 +351,7 @@ ParagraphProps Formatting::paragraphAt(std::uint32_t fcMark) const {
                             : d.isStyle(kIstdNormal, kStkParagraph) ? d.paragraphStyle[kIstdNormal]
                                                                     : ParaDelta{};
     const ParaDelta all = style.then(direct);
+    props.ilfo = all.ilfo > 0 ? static_cast<std::uint16_t>(all.ilfo) : 0;
     if (all.ilfo > 0)
         props.list =
             d.lists.listInfo(static_cast<std::uint32_t>(all.ilfo), std::max<int>(all.ilvl, 0));
@@ -396,15 +405,26 @@ void Formatting::charRuns(std::uint32_t fcStart, std::uint32_t fcEnd, std::uint1
     }
 }
 
-void Formatting::applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,
-                          CharProps& props) const {
-    const Impl& d = *impl_;
+// The grpprl a Prm stands for. Prm0 ([MS-DOC] 2.9.215): isprm picks the sprm from a fixed
+// table, val is its operand; only the sprms this reader uses are mapped, into scratch. Prm1
+// ([MS-DOC] Prm1): igrpprl indexes the Prc entries at the start of the CLX (clxt 0x01,
+// cbGrpprl, GrpPrl), which are scanned once per CLX. Empty when the Prm applies nothing.
+std::span<const std::uint8_t> Formatting::Impl::prmGrpprl(
+    std::uint16_t prm, std::span<const std::uint8_t> clx,
+    std::array<std::uint8_t, 3>& scratch) const {
     if ((prm & 1) == 0) {
-        // Prm0 ([MS-DOC] 2.9.215): isprm picks the sprm from a fixed table, val is its operand.
         const std::uint8_t isprm = (prm >> 1) & 0x7F;
-        const std::uint8_t val = static_cast<std::uint8_t>(prm >> 8);
         std::uint16_t code = 0;
         switch (isprm) {
+            case 0x0C:
+                code = sprm::PIlvl;
+                break;
+            case 0x18:
+                code = sprm::PFInTable;
+                break;
+            case 0x19:
+                code = sprm::PFTtp;
+                break;
             case 0x4B:
                 code = sprm::CFOle2;
                 break;
@@ -424,32 +444,56 @@ void Formatting::applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,
                 code = sprm::CKul;
                 break;
             default:
-                return;
+                return {};
         }
-        CharDelta delta;
-        delta.apply(Prl{code, std::span<const std::uint8_t>(&val, 1)});
-        props = delta.applyTo(props);
-        return;
+        scratch = {static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>(code >> 8),
+                   static_cast<std::uint8_t>(prm >> 8)};
+        return scratch;
     }
-    // Prm1 ([MS-DOC] Prm1): igrpprl indexes the Prc entries at the start of the CLX
-    // (clxt 0x01, cbGrpprl, GrpPrl), which are scanned once per CLX.
-    if (d.prcClx != clx.data() || d.prcClxSize != clx.size()) {
-        d.prcs.clear();
+    if (prcClx != clx.data() || prcClxSize != clx.size()) {
+        prcs.clear();
         std::size_t pos = 0;
         while (pos + 3 <= clx.size() && clx[pos] == 0x01) {
             const auto cb = static_cast<std::int16_t>(readU16(clx, pos + 1));
             if (cb < 0 || !fitsIn(pos + 3, static_cast<std::size_t>(cb), clx.size())) break;
-            d.prcs.emplace_back(static_cast<std::uint32_t>(pos + 3),
-                                static_cast<std::uint32_t>(cb));
+            prcs.emplace_back(static_cast<std::uint32_t>(pos + 3), static_cast<std::uint32_t>(cb));
             pos += 3 + static_cast<std::size_t>(cb);
         }
-        d.prcClx = clx.data();
-        d.prcClxSize = clx.size();
+        prcClx = clx.data();
+        prcClxSize = clx.size();
     }
     const std::size_t igrpprl = prm >> 1;
-    if (igrpprl >= d.prcs.size()) return;  // names no Prc: nothing to apply
-    const auto [offset, size] = d.prcs[igrpprl];
-    props = CharDelta::fromGrpprl(clx.subspan(offset, size)).applyTo(props);
+    if (igrpprl >= prcs.size()) return {};  // names no Prc: nothing to apply
+    return clx.subspan(prcs[igrpprl].first, prcs[igrpprl].second);
+}
+
+void Formatting::applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,
+                          CharProps& props) const {
+    std::array<std::uint8_t, 3> scratch;
+    const auto grpprl = impl_->prmGrpprl(prm, clx, scratch);
+    if (!grpprl.empty()) props = CharDelta::fromGrpprl(grpprl).applyTo(props);
+}
+
+void Formatting::applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,
+                          ParagraphProps& props) const {
+    const Impl& d = *impl_;
+    std::array<std::uint8_t, 3> scratch;
+    const auto grpprl = d.prmGrpprl(prm, clx, scratch);
+    if (grpprl.empty()) return;
+    const ParaDelta delta = ParaDelta::fromGrpprl(grpprl);
+    if (delta.ilfo >= 0 || delta.ilvl >= 0) {
+        props.ilfo = delta.ilfo >= 0 ? static_cast<std::uint16_t>(delta.ilfo) : props.ilfo;
+        const int ilvl = delta.ilvl >= 0 ? delta.ilvl : std::max(props.list.level - 1, 0);
+        props.list = props.ilfo > 0 ? d.lists.listInfo(props.ilfo, ilvl) : ListInfo{};
+    }
+    if (delta.inTable >= 0) props.inTable = delta.inTable > 0;
+    if (delta.rowEnd >= 0) props.tableRowEnd = delta.rowEnd > 0;
+    std::int64_t depth = delta.itap >= 0 ? delta.itap : props.tableDepth;
+    depth += delta.dtap;
+    if (!props.inTable && delta.itap < 0) depth = 0;
+    if (props.inTable && depth < 1) depth = 1;
+    props.tableDepth = static_cast<std::int32_t>(std::clamp<std::int64_t>(depth, 0, 64));
+    if (props.tableDepth > 0) props.inTable = true;
 }
 
 }  // namespace tagloom::doc

@@ -18,6 +18,7 @@ struct ParagraphProps {
     bool inTable = false;    // sprmPFInTable
     bool tableRowEnd = false;  // sprmPFTtp: the row-end mark's paragraph
     std::int32_t tableDepth = 0;
+    std::uint16_t ilfo = 0;  // the list's LFO (sprmPIlfo), 1-based; 0 when in no list
 };
 
 struct CharProps {
@@ -33,7 +34,8 @@ struct CharRun {
 };
 
 // Everything is read and checked on construction; a damaged structure throws
-// SourceError(displayName, reason) naming it. The queries never throw.
+// SourceError(displayName, reason) naming it, except the list tables: when they are damaged,
+// no paragraph is in a list. The queries never throw.
 class Formatting {
 public:
     // Reads the stylesheet, the bin tables with their FKPs and the list tables once.
@@ -55,6 +57,11 @@ public:
     // Direct formatting that a piece descriptor's Prm applies to its characters
     // ([MS-DOC] Prm, Prm0/Prm1 through the CLX's Prc array).
     void applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx, CharProps& props) const;
+    // The paragraph sprms of a Prm (sprmPFInTable, sprmPFTtp, sprmPItap, sprmPDtap, sprmPIlfo,
+    // sprmPIlvl), applied to the paragraph whose mark lies in the piece; fast-saved files
+    // record paragraph changes there instead of in the FKPs.
+    void applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,
+                  ParagraphProps& props) const;
 
 private:
     struct Impl;
