@@ -12,7 +12,8 @@ inline std::uint16_t readU16(std::span<const std::uint8_t> bytes, std::size_t po
     return static_cast<std::uint16_t>(bytes[pos] | (bytes[pos + 1] << 8));
 }
 inline std::uint32_t readU32(std::span<const std::uint8_t> bytes, std::size_t pos) {
-    return static_cast<std::uint32_t>(bytes[pos]) | (static_cast<std::uint32_t>(bytes[pos + 1]) << 8) |
+    return static_cast<std::uint32_t>(bytes[pos]) |
+           (static_cast<std::uint32_t>(bytes[pos + 1]) << 8) |
            (static_cast<std::uint32_t>(bytes[pos + 2]) << 16) |
            (static_cast<std::uint32_t>(bytes[pos + 3]) << 24);
 }

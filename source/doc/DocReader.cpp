@@ -16,9 +16,10 @@
 //     HYPERLINK fields give links with their address ("#bookmark" appended for \l) and the
 //     display text per paragraph.
 //   - Footnotes and endnotes: at the reference mark, the note's text (its paragraphs joined by a
-//     blank, blanks and tabs around it trimmed) and one number in document order shared by both kinds. The reference mark stays in
-//     the text as one character (code 2 for an automatic number, the custom mark otherwise), so
-//     that the note's offset names it and a converter can replace it.
+//     blank, blanks and tabs around it trimmed) and one number in document order shared by both
+//     kinds. The reference mark stays in the text as one character (code 2 for an automatic number,
+//     the custom mark otherwise), so that the note's offset names it and a converter can replace
+//     it.
 //   - Special characters: 1 (inline picture or object) stays; 8 (the anchor of a floating drawing,
 //     which is not part of the text flow) is dropped;
 //     11 line break, 12 page/section break, 31 optional hyphen, 9 tab stay; 14 column break
@@ -145,8 +146,12 @@ struct OpenField {
     std::size_t linkStartByte = 0;
 };
 
-bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // The character as the document's text shows it, or nullopt when it is not shown.
 std::optional<char32_t> shownCharacter(char16_t c) {
@@ -296,8 +301,7 @@ private:
             }
         };
         while (noteIndex_ < notes_.size() && notes_[noteIndex_].cpRef < cpStart) ++noteIndex_;
-        std::uint32_t nextNoteCp =
-            noteIndex_ < notes_.size() ? notes_[noteIndex_].cpRef : kNoCp;
+        std::uint32_t nextNoteCp = noteIndex_ < notes_.size() ? notes_[noteIndex_].cpRef : kNoCp;
 
         for (std::uint32_t cp = cpStart; cp < cpTextEnd; ++cp) {
             const char16_t c = text_[cp];
@@ -323,8 +327,7 @@ private:
             if (c == kFieldBegin) {
                 if (fields_.size() >= kMaxFieldDepth)
                     throw SourceError(displayName_, "fields are nested deeper than " +
-                                                        std::to_string(kMaxFieldDepth) +
-                                                        " levels");
+                                                        std::to_string(kMaxFieldDepth) + " levels");
                 fields_.emplace_back();
                 ++hiddenDepth_;
                 continue;
@@ -356,7 +359,8 @@ private:
                             if (auto base = equationBaseText(field.instruction)) {
                                 if (cp >= propsEnd) lookUpProps(cp);
                                 for (char16_t b : *base) {
-                                    if (b < 0x20 || isHighSurrogate(b) || isLowSurrogate(b)) continue;
+                                    if (b < 0x20 || isHighSurrogate(b) || isLowSurrogate(b))
+                                        continue;
                                     utf8::append(data.text, b);
                                     appendFormat(props->format);
                                     ++offset;
@@ -537,27 +541,25 @@ std::unique_ptr<StoredDocument> readDocStreams(std::span<const std::uint8_t> wor
                                      static_cast<std::uint64_t>(fib.ccpHdd) +
                                      static_cast<std::uint64_t>(fib.ccpAtn);
     const std::uint64_t cpNeeded = cpEndnotes + static_cast<std::uint64_t>(fib.ccpEdn);
-    const std::u16string text = decodeText(
-        pieces, wordDocument,
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(cpNeeded, pieces.cpLimit())));
+    const std::u16string text =
+        decodeText(pieces, wordDocument,
+                   static_cast<std::uint32_t>(std::min<std::uint64_t>(cpNeeded, pieces.cpLimit())));
 
     Properties properties(fib, wordDocument, table, displayName);
 
     std::vector<Note> notes;
     if (cpFootnotes + static_cast<std::uint64_t>(fib.ccpFtn) <= 0xFFFFFFFFu)
-        readNotes(table, fib.fcPlcffndRef, fib.lcbPlcffndRef, fib.fcPlcffndTxt,
-                  fib.lcbPlcffndTxt, static_cast<std::uint32_t>(cpFootnotes),
-                  static_cast<std::uint32_t>(fib.ccpFtn), static_cast<std::uint32_t>(fib.ccpText),
-                  "footnote", displayName, notes);
+        readNotes(table, fib.fcPlcffndRef, fib.lcbPlcffndRef, fib.fcPlcffndTxt, fib.lcbPlcffndTxt,
+                  static_cast<std::uint32_t>(cpFootnotes), static_cast<std::uint32_t>(fib.ccpFtn),
+                  static_cast<std::uint32_t>(fib.ccpText), "footnote", displayName, notes);
     if (cpNeeded <= 0xFFFFFFFFu)
-        readNotes(table, fib.fcPlcfendRef, fib.lcbPlcfendRef, fib.fcPlcfendTxt,
-                  fib.lcbPlcfendTxt, static_cast<std::uint32_t>(cpEndnotes),
-                  static_cast<std::uint32_t>(fib.ccpEdn), static_cast<std::uint32_t>(fib.ccpText),
-                  "endnote", displayName, notes);
+        readNotes(table, fib.fcPlcfendRef, fib.lcbPlcfendRef, fib.fcPlcfendTxt, fib.lcbPlcfendTxt,
+                  static_cast<std::uint32_t>(cpEndnotes), static_cast<std::uint32_t>(fib.ccpEdn),
+                  static_cast<std::uint32_t>(fib.ccpText), "endnote", displayName, notes);
 
     auto document = std::make_unique<StoredDocument>();
-    const std::size_t mainLength = std::min<std::size_t>(static_cast<std::uint32_t>(fib.ccpText),
-                                                         text.size());
+    const std::size_t mainLength =
+        std::min<std::size_t>(static_cast<std::uint32_t>(fib.ccpText), text.size());
     document->reserve(mainLength / 40 + 1, mainLength + mainLength / 4);
     MainTextBuilder builder(fib, pieces, text, properties, *document, displayName);
     builder.readNotes(std::move(notes));

@@ -48,8 +48,7 @@ Fib readFib(std::span<const std::uint8_t> wordDocument, const std::string& displ
     std::size_t pos = kFibBaseSize;
     const std::size_t csw = readU16(wordDocument, pos);
     pos += 2 + csw * 2;
-    if (pos + 2 > wordDocument.size())
-        fail("the file information block is truncated (FibRgW97)");
+    if (pos + 2 > wordDocument.size()) fail("the file information block is truncated (FibRgW97)");
     const std::size_t cslw = readU16(wordDocument, pos);
     pos += 2;
     const std::size_t rgLw = pos;
@@ -69,10 +68,8 @@ Fib readFib(std::span<const std::uint8_t> wordDocument, const std::string& displ
     pos = rgLw + cslw * 4;
     const std::size_t cbRgFcLcb = readU16(wordDocument, pos);  // count of fc/lcb pairs
     pos += 2;
-    const std::size_t pairsPresent =
-        std::min(cbRgFcLcb, (wordDocument.size() - pos) / 8);
-    if (pairsPresent < cbRgFcLcb)
-        fail("the file information block is truncated (FibRgFcLcb)");
+    const std::size_t pairsPresent = std::min(cbRgFcLcb, (wordDocument.size() - pos) / 8);
+    if (pairsPresent < cbRgFcLcb) fail("the file information block is truncated (FibRgFcLcb)");
     const std::size_t rgFcLcb = pos;
 
     // [MS-DOC] 2.5.5 FibRgFcLcb97: index of each pair in the blob.

@@ -8,9 +8,15 @@ namespace tagloom::doc {
 
 namespace {
 
-bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xA0; }
-bool isOpeningQuote(char16_t c) { return c == u'"' || c == 0x201C || c == 0x201E; }
-bool isClosingQuote(char16_t c) { return c == u'"' || c == 0x201D || c == 0x201C; }
+bool isBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xA0;
+}
+bool isOpeningQuote(char16_t c) {
+    return c == u'"' || c == 0x201C || c == 0x201E;
+}
+bool isClosingQuote(char16_t c) {
+    return c == u'"' || c == 0x201D || c == 0x201C;
+}
 
 struct Token {
     std::u16string text;
@@ -30,7 +36,8 @@ std::vector<Token> tokenize(std::u16string_view s) {
         if (isOpeningQuote(s[i])) {
             ++i;
             while (i < s.size() && !isClosingQuote(s[i])) {
-                if (s[i] == u'\\' && i + 1 < s.size() && (s[i + 1] == u'\\' || s[i + 1] == u'"')) ++i;
+                if (s[i] == u'\\' && i + 1 < s.size() && (s[i + 1] == u'\\' || s[i + 1] == u'"'))
+                    ++i;
                 token.text += s[i++];
             }
             if (i < s.size()) ++i;  // the closing quote
@@ -49,9 +56,13 @@ std::vector<Token> tokenize(std::u16string_view s) {
     return tokens;
 }
 
-char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+char16_t lower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
 
-std::string toUtf8(std::u16string_view text) { return utf8::fromUtf16(text); }
+std::string toUtf8(std::u16string_view text) {
+    return utf8::fromUtf16(text);
+}
 
 }  // namespace
 
@@ -111,7 +122,8 @@ std::optional<std::u16string> equationBaseText(std::u16string_view instruction) 
     for (std::size_t i = pos + 1; i < instruction.size(); ++i) {
         const char16_t c = instruction[i];
         if (c == u'\\' && i + 1 < instruction.size() &&
-            (instruction[i + 1] == u',' || instruction[i + 1] == u'(' || instruction[i + 1] == u')')) {
+            (instruction[i + 1] == u',' || instruction[i + 1] == u'(' ||
+             instruction[i + 1] == u')')) {
             argument += instruction[++i];  // an escaped comma or parenthesis is text
             continue;
         }

@@ -52,8 +52,7 @@ PieceTable readPieceTable(const Fib& fib, std::span<const std::uint8_t> table,
             fail("the piece table (CLX) has a Prc of invalid length");
         pos += 3 + static_cast<std::size_t>(cbGrpprl);
     }
-    if (pos + 5 > clx.size() || clx[pos] != kClxtPcdt)
-        fail("the piece table (CLX) has no Pcdt");
+    if (pos + 5 > clx.size() || clx[pos] != kClxtPcdt) fail("the piece table (CLX) has no Pcdt");
     const std::uint32_t lcb = readU32(clx, pos + 1);
     pos += 5;
     if (!fitsIn(pos, lcb, clx.size())) fail("the piece table (PlcPcd) is truncated");

@@ -25,7 +25,7 @@ struct Piece {
 };
 
 struct PieceTable {
-    std::vector<Piece> pieces;  // in CP order, contiguous from 0, no empty pieces
+    std::vector<Piece> pieces;          // in CP order, contiguous from 0, no empty pieces
     std::span<const std::uint8_t> clx;  // the whole CLX, for the Prc entries a Prm may name
 
     std::uint32_t cpLimit() const { return pieces.empty() ? 0 : pieces.back().cpEnd; }

@@ -37,11 +37,12 @@ TEST(Fields, EquationBaseText) {
         std::optional<std::u16string> base;
     };
     const Case cases[] = {
-        {u"EQ \\* jc2 \\* \"Font:MS Mincho\" \\* hps11 \\o\\ad(\\s\\up 10(\u3068\u3046),\u6771\u4EAC)",
+        {u"EQ \\* jc2 \\* \"Font:MS Mincho\" \\* hps11 \\o\\ad(\\s\\up "
+         u"10(\u3068\u3046),\u6771\u4EAC)",
          u"\u6771\u4EAC"},
         {u" eq \\o(a,b\\,c) ", u"b,c"},
         {u"EQ \\o\\ad(x,\\s\\up 4(y))", std::nullopt},  // a base that is itself a command
-        {u"EQ \\f(1,2)", std::nullopt},                    // a fraction: no \o
+        {u"EQ \\f(1,2)", std::nullopt},                 // a fraction: no \o
         {u"EQ \\o(unclosed,", std::nullopt},
         {u"PAGE \\o(a,b)", std::nullopt},
     };

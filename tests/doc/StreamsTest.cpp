@@ -38,7 +38,7 @@ std::vector<std::string> texts(const StoredDocument& document) {
 
 TEST(Fib, ReadsCountsPairsAndTheTableStream) {
     SyntheticDoc doc = makeDoc({{u"Hello\r"}});
-    test::putU32(doc.wordDocument, test::kFibRgFcLcb + 73 * 8, 0x1234);  // fcPlfLst
+    test::putU32(doc.wordDocument, test::kFibRgFcLcb + 73 * 8, 0x1234);    // fcPlfLst
     test::putU32(doc.wordDocument, test::kFibRgFcLcb + 47 * 8 + 4, 0x55);  // lcbPlcfendTxt
     const Fib fib = readFib(doc.wordDocument, "test.doc");
     EXPECT_EQ(fib.ccpText, 6);
@@ -64,11 +64,9 @@ TEST(Fib, RejectsWhatItCannotRead) {
          "Word 6/95 format is not supported"},
         {"Word 2", [](SyntheticDoc& d) { test::putU16(d.wordDocument, 0, 0xA59B); },
          "Word 6/95 format is not supported"},
-        {"encrypted",
-         [](SyntheticDoc& d) { d.wordDocument[test::kFibFlags + 1] |= 0x01; },
+        {"encrypted", [](SyntheticDoc& d) { d.wordDocument[test::kFibFlags + 1] |= 0x01; },
          "is password-protected"},
-        {"obfuscated",
-         [](SyntheticDoc& d) { d.wordDocument[test::kFibFlags + 1] |= 0x80; },
+        {"obfuscated", [](SyntheticDoc& d) { d.wordDocument[test::kFibFlags + 1] |= 0x80; },
          "is password-protected"},
         {"FIB cut in FibRgLw", [](SyntheticDoc& d) { d.wordDocument.resize(100); },
          "the file information block is truncated (FibRgLw97)"},
@@ -84,8 +82,7 @@ TEST(Fib, RejectsWhatItCannotRead) {
              test::putU32(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8 + 4, 0);
          },
          "the document has no piece table (CLX)"},
-        {"CLX outside the table",
-         [](SyntheticDoc& d) { d.table.resize(d.table.size() - 1); },
+        {"CLX outside the table", [](SyntheticDoc& d) { d.table.resize(d.table.size() - 1); },
          "the piece table (CLX) lies outside the table stream"},
         {"no Pcdt",
          [](SyntheticDoc& d) {
@@ -95,7 +92,8 @@ TEST(Fib, RejectsWhatItCannotRead) {
          "the piece table (CLX) has no Pcdt"},
         {"PlcPcd of odd length",
          [](SyntheticDoc& d) {
-             const auto clx = test::readU32Le(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8);
+             const auto clx =
+                 test::readU32Le(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8);
              test::putU32(d.table, clx + 1, test::readU32Le(d.table, clx + 1) - 1);
          },
          "the piece table (PlcPcd) has an invalid length"},
@@ -103,13 +101,15 @@ TEST(Fib, RejectsWhatItCannotRead) {
          "a piece of text lies outside the WordDocument stream"},
         {"first CP not 0",
          [](SyntheticDoc& d) {
-             const auto clx = test::readU32Le(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8);
+             const auto clx =
+                 test::readU32Le(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8);
              test::putU32(d.table, clx + 5, 1);
          },
          "the piece table does not start at character 0"},
         {"Prc longer than the CLX",
          [](SyntheticDoc& d) {
-             const auto clx = test::readU32Le(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8);
+             const auto clx =
+                 test::readU32Le(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8);
              d.table[clx] = 0x01;
              test::putU16(d.table, clx + 1, 0x7FFF);
          },
@@ -131,12 +131,14 @@ TEST(PieceTable, PiecesClaimingMoreTextThanTheStreamAreRejected) {
     for (std::size_t i = 1; i < 200; ++i)
         test::putU32(doc.table, pcds + i * 8 + 2, test::readU32Le(doc.table, pcds + 2));
     doc.wordDocument.resize(1024 + 12);
-    EXPECT_EQ(readError(doc), "the piece table claims more text than the WordDocument stream holds");
+    EXPECT_EQ(readError(doc),
+              "the piece table claims more text than the WordDocument stream holds");
 }
 
 TEST(PieceTable, CompressedTextUsesTheWordMappingOfWindows1252) {
     // [MS-DOC] FcCompressed: 0x82..0x9F as Windows-1252, other bytes as their code point.
-    const std::vector<std::uint8_t> bytes = {'a', 0x93, 'q', 0x94, 0x96, 0x97, 0x80, 0xE4, 0x9F, 13};
+    const std::vector<std::uint8_t> bytes = {'a',  0x93, 'q',  0x94, 0x96,
+                                             0x97, 0x80, 0xE4, 0x9F, 13};
     auto doc = read(makeDoc({{u"", true, bytes}}));
     ASSERT_EQ(doc->paragraphCount(), 1);
     EXPECT_EQ(doc->paragraphText(1), "a\u201Cq\u201D\u2013\u2014\u0080\u00E4\u0178");
@@ -159,11 +161,31 @@ TEST(TextAssembly, ControlAndSpecialCharacters) {
         std::string shown;
     };
     const Case cases[] = {
-        {"kept", u"a\x0B" u"b\x0C" u"c\x1F" u"d\x01" u"e\tf", "a\x0B" "b\x0C" "c\x1F" "d\x01" "e\tf"},
+        {"kept",
+         u"a\x0B"
+         u"b\x0C"
+         u"c\x1F"
+         u"d\x01"
+         u"e\tf",
+         "a\x0B"
+         "b\x0C"
+         "c\x1F"
+         "d\x01"
+         "e\tf"},
         {"dashes", u"\u2013\u2014", "\u2013\u2014"},
-        {"column break reads as a break", u"a\x0E" u"b", "a\x0C" "b"},
-        {"non-breaking hyphen", u"a\x1E" u"b", "a\u2011b"},
-        {"dropped marks", u"a\x02\x03\x04\x05\x08" u"b", "ab"},
+        {"column break reads as a break",
+         u"a\x0E"
+         u"b",
+         "a\x0C"
+         "b"},
+        {"non-breaking hyphen",
+         u"a\x1E"
+         u"b",
+         "a\u2011b"},
+        {"dropped marks",
+         u"a\x02\x03\x04\x05\x08"
+         u"b",
+         "ab"},
         {"surrogate pair", u"\U0001F600!", "\U0001F600!"},
         {"lone surrogate", u"\xD800x", "\uFFFDx"},
     };
@@ -184,8 +206,13 @@ TEST(TextAssembly, ParagraphsEndAtMarksAndCells) {
 TEST(TextAssembly, SectionMarksEndParagraphsPageBreaksDoNot) {
     // Sections end behind CP 6 (the 12 at CP 5) and behind the last mark; the 12 at CP 7 is a
     // page break inside a paragraph.
-    auto doc = read(makeDoc({{u"Text\r\x0C" u"a\x0C" u"b\r"}}, false, 0, {}, 0, {6, 10}));
-    EXPECT_EQ(texts(*doc), (std::vector<std::string>{"Text", "\x0C", "a\x0C" "b"}));
+    auto doc = read(makeDoc({{u"Text\r\x0C"
+                              u"a\x0C"
+                              u"b\r"}},
+                            false, 0, {}, 0, {6, 10}));
+    EXPECT_EQ(texts(*doc), (std::vector<std::string>{"Text", "\x0C",
+                                                     "a\x0C"
+                                                     "b"}));
 }
 
 TEST(TextAssembly, OnlyTheMainTextMakesParagraphs) {
@@ -201,13 +228,32 @@ TEST(TextAssembly, FieldsShowTheirResults) {
         std::vector<std::string> shown;
     };
     const Case cases[] = {
-        {"result only", u"a\x13 PAGE \x14" u"7\x15 b\r", {"a7 b"}},
-        {"no result", u"a\x13 TC \"x\" \x15" u"b\r", {"ab"}},
-        {"nested in the result", u"\x13 IF \x14<\x13 PAGE \x14" u"3\x15>\x15\r", {"<3>"}},
-        {"nested in the instruction", u"\x13 IF \x13 PAGE \x14" u"3\x15 = 3 \x14yes\x15\r", {"yes"}},
+        {"result only",
+         u"a\x13 PAGE \x14"
+         u"7\x15 b\r",
+         {"a7 b"}},
+        {"no result",
+         u"a\x13 TC \"x\" \x15"
+         u"b\r",
+         {"ab"}},
+        {"nested in the result",
+         u"\x13 IF \x14<\x13 PAGE \x14"
+         u"3\x15>\x15\r",
+         {"<3>"}},
+        {"nested in the instruction",
+         u"\x13 IF \x13 PAGE \x14"
+         u"3\x15 = 3 \x14yes\x15\r",
+         {"yes"}},
         {"result over two paragraphs", u"\x13 TOC \x14one\rtwo\x15!\r", {"one", "two!"}},
-        {"stray separator and end", u"a\x14" u"b\x15" u"c\r", {"abc"}},
-        {"field never closed", u"a\x13 PAGE \x14" u"1\rb\r", {"a1", "b"}},
+        {"stray separator and end",
+         u"a\x14"
+         u"b\x15"
+         u"c\r",
+         {"abc"}},
+        {"field never closed",
+         u"a\x13 PAGE \x14"
+         u"1\rb\r",
+         {"a1", "b"}},
         {"phonetic guide", u"\x13 EQ \\o\\ad(\\s\\up 9(ruby),base)\x15!\r", {"base!"}},
     };
     for (const Case& c : cases) {
@@ -217,9 +263,11 @@ TEST(TextAssembly, FieldsShowTheirResults) {
 }
 
 TEST(TextAssembly, HyperlinksGiveAddressAndDisplayText) {
-    auto doc = read(makeDoc({{u"See \x13 HYPERLINK \"http://a.example/x\" \\o \"tip\" \x01\x14the "
-                              u"\x13 PAGE \x14" u"2\x15 page\x15 and \x13 HYPERLINK \\l \"bm\" \x14"
-                              u"here\x15.\r"}}));
+    auto doc =
+        read(makeDoc({{u"See \x13 HYPERLINK \"http://a.example/x\" \\o \"tip\" \x01\x14the "
+                       u"\x13 PAGE \x14"
+                       u"2\x15 page\x15 and \x13 HYPERLINK \\l \"bm\" \x14"
+                       u"here\x15.\r"}}));
     ASSERT_EQ(doc->paragraphCount(), 1);
     EXPECT_EQ(doc->paragraphText(1), "See the 2 page and here.");
     const auto links = doc->hyperlinks(1);

@@ -42,7 +42,9 @@ inline void putU32(std::vector<std::uint8_t>& b, std::size_t pos, std::uint32_t 
 inline std::uint32_t readU32Le(const std::vector<std::uint8_t>& b, std::size_t pos) {
     return b[pos] | (b[pos + 1] << 8) | (b[pos + 2] << 16) | (std::uint32_t{b[pos + 3]} << 24);
 }
-inline void appendU32(std::vector<std::uint8_t>& b, std::uint32_t v) { putU32(b, b.size(), v); }
+inline void appendU32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    putU32(b, b.size(), v);
+}
 
 // The pieces follow each other in CP order; with reverseStorage their bytes lie in the stream
 // in reverse order, as after a fast save. ccpText covers the pieces up to mainLength (all when 0);
