@@ -10,7 +10,8 @@
 //     the end of a section, [MS-DOC] PlcfSed; it stays in the text as 12); the row-end mark of a
 //     table row (7, or 13 in a nested table) is no paragraph of its own: it holds no text.
 //   - Style names, lists and per-character bold, italic, small caps and underline from the
-//     property side (source/doc/props); the Prm of each piece applied on top.
+//     property side (source/doc/props); the Prm of each piece applied on top, to its characters
+//     and to the paragraph whose mark it holds.
 //   - Fields: results shown, instructions hidden, nested to any depth, also across paragraphs;
 //     phonetic guides (EQ \o without a result) show their base text.
 //     HYPERLINK fields give links with their address ("#bookmark" appended for \l) and the
@@ -30,12 +31,6 @@
 //     files ("is password-protected").
 //   - Text of headers, footers, comments and text boxes; revision marks (all text is read as it
 //     is stored, deleted revisions included); symbol fonts (sprmCSymbol) read as the stored "(".
-//
-// NOTE FOR PROPS (requests to source/doc/props, no header change needed):
-//   - A damaged list table (LFO/LST counts beyond their data, corpus Fuzzed.doc) fails the whole
-//     document today; reading its paragraphs as "not in a list" would let such files open.
-//   - The Prm of a piece may carry paragraph sprms too; applyPrm covers characters only, so
-//     paragraph properties of fast-saved files come from the FKPs alone.
 #include "source/doc/DocReader.h"
 
 #include <algorithm>
@@ -107,6 +102,15 @@ public:
 #else
         (void)istd;
         out.push_back({fcStart, fcEnd, CharProps{}});
+#endif
+    }
+
+    void applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,
+                  ParagraphProps& props) const {
+#if TAGLOOM_HAVE_DOCPROPS
+        formatting_->applyPrm(prm, clx, props);
+#else
+        (void)prm, (void)clx, (void)props;
 #endif
     }
 
@@ -270,7 +274,10 @@ private:
         const std::size_t pieceIndex = pieces_.pieceAt(cpLast);
         const std::uint32_t fcMark =
             pieceIndex < pieces_.pieces.size() ? pieces_.pieces[pieceIndex].fcAt(cpLast) : 0;
-        const ParagraphProps paragraph = properties_.paragraphAt(fcMark);
+        ParagraphProps paragraph = properties_.paragraphAt(fcMark);
+        // The piece holding the mark may change the paragraph (fast saves record it there).
+        if (pieceIndex < pieces_.pieces.size() && pieces_.pieces[pieceIndex].prm != 0)
+            properties_.applyPrm(pieces_.pieces[pieceIndex].prm, pieces_.clx, paragraph);
 
         collectRuns(cpStart, cpLast + 1, paragraph.istd);
 
