@@ -81,6 +81,12 @@ RunResult Run::build(std::string& working) {
         return stop(RunOutcome::Failed, error, error);
     }
     reporter_.progressMaximum(count + 5);
+    if (count > 0) {
+        // An element and a text for each paragraph, with tag names and markers beside them.
+        const auto characters = static_cast<std::size_t>(
+            state_.document->paragraphBounds(count).end - state_.document->paragraphBounds(1).start);
+        tree_.reserve(static_cast<std::size_t>(count) + 1, characters * 3 / 2 + static_cast<std::size_t>(count) * 24);
+    }
 
     if (!IsXmlName(rules_.txtRootElement)) {
         const std::string error = "Root-Tag \"" + rules_.txtRootElement +

@@ -31,22 +31,22 @@ private:
     std::unordered_set<std::string> present_;
 };
 
-void replaceToken(std::string& working, const MarkerTokens& tokens, std::string_view token,
-                  std::string_view replacement) {
-    if (tokens.has(token)) ReplaceAll(working, token, replacement);
+void replaceToken(std::string& working, std::string& scratch, const MarkerTokens& tokens,
+                  std::string_view token, std::string_view replacement) {
+    if (tokens.has(token)) ReplaceAll(working, token, replacement, scratch);
 }
 
-void layout(std::string& working, const std::function<void(int)>& advance) {
-    ReplaceAll(working, ">", ">\r\n");
+void layout(std::string& working, std::string& scratch, const std::function<void(int)>& advance) {
+    ReplaceAll(working, ">", ">\r\n", scratch);
     advance(1);
-    ReplaceAll(working, "<", "\r\n\r\n<");
+    ReplaceAll(working, "<", "\r\n\r\n<", scratch);
     advance(1);
-    ReplaceAll(working, "\r\n</", "</");
+    ReplaceAll(working, "\r\n</", "</", scratch);
     advance(1);
-    ReplaceAll(working, ">\r\n\r\n</", "></");
+    ReplaceAll(working, ">\r\n\r\n</", "></", scratch);
 }
 
-void mergeDoubledMarkers(std::string& working, const MarkerTokens& tokens) {
+void mergeDoubledMarkers(std::string& working, std::string& scratch, const MarkerTokens& tokens) {
     static constexpr std::array<std::string_view, 8> kMarkers = {
         markers::kItalicStart, markers::kItalicEnd, markers::kBoldStart,      markers::kBoldEnd,
         markers::kUnderlineStart, markers::kUnderlineEnd, markers::kSmallCapsStart,
@@ -54,32 +54,37 @@ void mergeDoubledMarkers(std::string& working, const MarkerTokens& tokens) {
     for (int pass = 0; pass < 3; ++pass) {
         for (std::string_view marker : kMarkers) {
             if (!tokens.has(marker)) continue;
-            ReplaceAll(working, std::string(marker) + std::string(marker), marker);
+            ReplaceAll(working, std::string(marker) + std::string(marker), marker, scratch);
         }
     }
 }
 
-void replacePair(std::string& working, const MarkerTokens& tokens, std::string_view start,
+void replacePair(std::string& working, std::string& scratch, const MarkerTokens& tokens, std::string_view start,
                  std::string_view end, const std::string& tagText) {
-    replaceToken(working, tokens, start, "<" + tagText + ">");
-    replaceToken(working, tokens, end, "</" + std::string(EndName(tagText)) + ">");
+    replaceToken(working, scratch, tokens, start, "<" + tagText + ">");
+    replaceToken(working, scratch, tokens, end, "</" + std::string(EndName(tagText)) + ">");
 }
 
 // An element whose start marker may carry attribute text: start, ">" at spitz, end tag.
-void replaceOpenElement(std::string& working, const MarkerTokens& tokens, std::string_view start,
+void replaceOpenElement(std::string& working, std::string& scratch, const MarkerTokens& tokens, std::string_view start,
                         std::string_view spitz, std::string_view end, const std::string& tagText) {
-    replaceToken(working, tokens, start, "<" + tagText);
-    replaceToken(working, tokens, spitz, ">");
-    replaceToken(working, tokens, end, "</" + std::string(EndName(tagText)) + ">");
+    replaceToken(working, scratch, tokens, start, "<" + tagText);
+    replaceToken(working, scratch, tokens, spitz, ">");
+    replaceToken(working, scratch, tokens, end, "</" + std::string(EndName(tagText)) + ">");
 }
 
 }  // namespace
 
 void InsertBefore(std::string& working, const RuleSet& rules) {
+    std::string scratch;
+    InsertBefore(working, rules, scratch);
+}
+
+void InsertBefore(std::string& working, const RuleSet& rules, std::string& out) {
     const std::string find = "<" + rules.txtTagA;
     std::size_t found = working.find(find);
     if (found == std::string::npos) return;
-    std::string out;
+    out.clear();
     out.reserve(working.size() + working.size() / 4);
     std::size_t pos = 0;
     long long counter = 0;
@@ -106,50 +111,51 @@ void PostProcess(std::string& working, const RuleSet& rules,
         if (advanceProgress) advanceProgress(steps);
     };
     const bool laidOut = rules.mnuWhitespace != 0;
-    if (laidOut) layout(working, advance);
+    std::string scratch;
+    if (laidOut) layout(working, scratch, advance);
     const MarkerTokens tokens(working);
-    replaceToken(working, tokens, markers::kLineBreak, "<" + rules.cmbSpezialLineBreak + "/>");
+    replaceToken(working, scratch, tokens, markers::kLineBreak, "<" + rules.cmbSpezialLineBreak + "/>");
     advance(laidOut ? 1 : 4);
 
-    if (rules.chkMergeTags == 1) mergeDoubledMarkers(working, tokens);
+    if (rules.chkMergeTags == 1) mergeDoubledMarkers(working, scratch, tokens);
     if (rules.chkSpecial == 1) {
-        replacePair(working, tokens, markers::kItalicStart, markers::kItalicEnd, rules.cmbSpecialItalics);
-        replacePair(working, tokens, markers::kBoldStart, markers::kBoldEnd, rules.cmbSpecialBold);
-        replacePair(working, tokens, markers::kUnderlineStart, markers::kUnderlineEnd,
+        replacePair(working, scratch, tokens, markers::kItalicStart, markers::kItalicEnd, rules.cmbSpecialItalics);
+        replacePair(working, scratch, tokens, markers::kBoldStart, markers::kBoldEnd, rules.cmbSpecialBold);
+        replacePair(working, scratch, tokens, markers::kUnderlineStart, markers::kUnderlineEnd,
                     rules.cmbSpezialUnderline);
-        replacePair(working, tokens, markers::kSmallCapsStart, markers::kSmallCapsEnd,
+        replacePair(working, scratch, tokens, markers::kSmallCapsStart, markers::kSmallCapsEnd,
                     rules.cmbSpecialSmallCaps);
     }
     if (rules.chkFussnote == 1) {
-        replaceOpenElement(working, tokens, markers::kFootnoteStart, markers::kFootnoteSpitz,
+        replaceOpenElement(working, scratch, tokens, markers::kFootnoteStart, markers::kFootnoteSpitz,
                            markers::kFootnoteEnd, rules.cmbFussnoteTag);
     }
     if (rules.chkHyperlinks == 1) {
-        replaceOpenElement(working, tokens, markers::kLinkStart, markers::kLinkSpitz, markers::kLinkEnd,
+        replaceOpenElement(working, scratch, tokens, markers::kLinkStart, markers::kLinkSpitz, markers::kLinkEnd,
                            rules.cmbHyperlinks);
-        replaceToken(working, tokens, markers::kApostrophe, "&apos;");
+        replaceToken(working, scratch, tokens, markers::kApostrophe, "&apos;");
     }
     if (rules.chkLists == 1) {
         ReplaceAll(working, "<!--" + std::string(markers::kListStart) + "-->",
-                   "<" + rules.txtListTag + ">");
+                   "<" + rules.txtListTag + ">", scratch);
         ReplaceAll(working, "<!--" + std::string(markers::kListEnd) + "-->",
-                   "</" + std::string(EndName(rules.txtListTag)) + ">");
+                   "</" + std::string(EndName(rules.txtListTag)) + ">", scratch);
         const std::string itemStart = "<!--" + std::string(markers::kItemStart) + "-->";
         const std::string itemEnd = "<!--" + std::string(markers::kItemEnd) + "-->";
         if (!rules.txtListItem.empty()) {
-            ReplaceAll(working, itemStart, "<" + rules.txtListItem + ">");
-            ReplaceAll(working, itemEnd, "</" + std::string(EndName(rules.txtListItem)) + ">");
+            ReplaceAll(working, itemStart, "<" + rules.txtListItem + ">", scratch);
+            ReplaceAll(working, itemEnd, "</" + std::string(EndName(rules.txtListItem)) + ">", scratch);
         } else {
-            ReplaceAll(working, itemStart, "");
-            ReplaceAll(working, itemEnd, "");
+            ReplaceAll(working, itemStart, "", scratch);
+            ReplaceAll(working, itemEnd, "", scratch);
         }
     }
     for (int r = 1; r <= RuleSet::kRows; ++r) {
         const std::string& child = rules.row(r).childElement;
-        replacePair(working, tokens, markers::childStart(r), markers::childEnd(r), child);
+        replacePair(working, scratch, tokens, markers::childStart(r), markers::childEnd(r), child);
     }
-    ReplaceAll(working, "\x01", markers::kObjectComment);
-    if (rules.chkInsertBefore == 1) InsertBefore(working, rules);
+    ReplaceAll(working, "\x01", markers::kObjectComment, scratch);
+    if (rules.chkInsertBefore == 1) InsertBefore(working, rules, scratch);
 }
 
 }  // namespace tagloom

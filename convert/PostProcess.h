@@ -15,5 +15,7 @@ void PostProcess(std::string& working, const RuleSet& rules,
 
 // Puts element B before every start tag of A; the counter numbers them in text order.
 void InsertBefore(std::string& working, const RuleSet& rules);
+// The same, with a buffer to build the result in (see ReplaceAll).
+void InsertBefore(std::string& working, const RuleSet& rules, std::string& scratch);
 
 }  // namespace tagloom

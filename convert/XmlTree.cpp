@@ -90,17 +90,27 @@ bool IsXmlName(std::string_view name) {
 
 XmlTree::XmlTree() { newNode(Kind::Document, {}); }
 
-NodeId XmlTree::newNode(Kind kind, std::string value) {
-    nodes_.push_back(Node{.kind = kind, .value = std::move(value)});
+XmlTree::Span XmlTree::store(std::string_view text) {
+    if (text.size() > 0xFFFFFFFFu) throw std::length_error("a text of more than 4 GiB");
+    Span span{pool_.size(), static_cast<std::uint32_t>(text.size())};
+    pool_.append(text);
+    return span;
+}
+
+NodeId XmlTree::newNode(Kind kind, std::string_view value) {
+    if (nodes_.size() >= kNoNode) throw std::length_error("too many nodes");
+    Node node{.kind = kind};
+    node.value = store(value);
+    nodes_.push_back(node);
     return static_cast<NodeId>(nodes_.size() - 1);
 }
 
 NodeId XmlTree::createElement(std::string_view name) {
     if (!IsXmlName(name)) throw XmlNameError("\"" + std::string(name) + "\" is not a valid XML name");
-    return newNode(Kind::Element, std::string(name));
+    return newNode(Kind::Element, name);
 }
 
-NodeId XmlTree::createComment(std::string text) { return newNode(Kind::Comment, std::move(text)); }
+NodeId XmlTree::createComment(std::string_view text) { return newNode(Kind::Comment, text); }
 
 void XmlTree::unlink(NodeId id) {
     Node& node = nodes_[id];
@@ -159,24 +169,38 @@ void XmlTree::removeChild(NodeId parentId, NodeId child) {
     unlink(child);
 }
 
-void XmlTree::setAttribute(NodeId element, std::string_view name, std::string value) {
+void XmlTree::setAttribute(NodeId element, std::string_view name, std::string_view value) {
     if (!IsXmlName(name)) throw XmlNameError("\"" + std::string(name) + "\" is not a valid XML name");
-    auto& attributes = nodes_[element].attributes;
-    for (auto& attribute : attributes) {
-        if (attribute.first == name) {
-            attribute.second = std::move(value);
+    std::uint32_t* link = &nodes_[element].firstAttribute;
+    while (*link != kNoNode) {
+        Attribute& attribute = attributes_[*link];
+        if (view(attribute.name) == name) {
+            attribute.value = store(value);
             return;
         }
+        link = &attribute.next;
     }
-    attributes.emplace_back(std::string(name), std::move(value));
+    const auto index = static_cast<std::uint32_t>(attributes_.size());
+    attributes_.push_back({store(name), store(value), kNoNode});
+    // push_back may have moved the attributes, so find the end of the list again.
+    link = &nodes_[element].firstAttribute;
+    while (*link != kNoNode) link = &attributes_[*link].next;
+    *link = index;
 }
 
-void XmlTree::setText(NodeId element, std::string text) {
+void XmlTree::setText(NodeId element, std::string_view text) {
     while (nodes_[element].firstChild != kNoNode) unlink(nodes_[element].firstChild);
-    appendChild(element, newNode(Kind::Text, std::move(text)));
+    nodes_[element].text = store(text);
+}
+
+void XmlTree::reserve(std::size_t nodes, std::size_t characters) {
+    nodes_.reserve(nodes);
+    pool_.reserve(characters);
 }
 
 void XmlTree::save(std::string& out) const {
+    // Escaping and tags add a little to the stored texts.
+    out.reserve(out.size() + pool_.size() + pool_.size() / 4 + nodes_.size() * 8);
     for (NodeId child = nodes_[kDocumentNode].firstChild; child != kNoNode;
          child = nodes_[child].next) {
         saveNode(child, out);
@@ -186,12 +210,9 @@ void XmlTree::save(std::string& out) const {
 void XmlTree::saveNode(NodeId id, std::string& out) const {
     const Node& node = nodes_[id];
     switch (node.kind) {
-        case Kind::Text:
-            appendEscaped(out, node.value, false);
-            return;
         case Kind::Comment:
             out += "<!--";
-            out += node.value;
+            out += view(node.value);
             out += "-->";
             return;
         case Kind::Document:
@@ -200,21 +221,23 @@ void XmlTree::saveNode(NodeId id, std::string& out) const {
         case Kind::Element:
             break;
     }
+    const std::string_view name = view(node.value);
     out += '<';
-    out += node.value;
-    for (const auto& [name, value] : node.attributes) {
+    out += name;
+    for (std::uint32_t a = node.firstAttribute; a != kNoNode; a = attributes_[a].next) {
         out += ' ';
-        out += name;
+        out += view(attributes_[a].name);
         out += "=\"";
-        appendEscaped(out, value, true);
+        appendEscaped(out, view(attributes_[a].value), true);
         out += '"';
     }
     out += '>';
+    appendEscaped(out, view(node.text), false);
     for (NodeId child = node.firstChild; child != kNoNode; child = nodes_[child].next) {
         saveNode(child, out);
     }
     out += "</";
-    out += node.value;
+    out += name;
     out += '>';
 }
 

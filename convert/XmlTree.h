@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,7 +23,9 @@ public:
 // True for an XML 1.0 Name (UTF-8).
 bool IsXmlName(std::string_view name);
 
-// Nodes live in one container and are named by their index; removing a node only unlinks it.
+// Nodes live in one array and are named by their index; removing a node only unlinks it.
+// Names, texts and attribute values are kept in one pool of characters, so a tree of a
+// million elements costs a few allocations, not millions.
 //
 // Saved form: everything on one line, no declaration; "<name attr=\"value\">", "</name>",
 // "<!--text-->"; in text and attribute values "&", "<", ">" (and '"' in values) become entity
@@ -32,38 +33,33 @@ bool IsXmlName(std::string_view name);
 // blank, except code 1 (an embedded object), which the post-processing turns into a comment.
 class XmlTree {
 public:
-    enum class Kind : std::uint8_t { Document, Element, Comment, Text };
-
     XmlTree();
 
     NodeId createElement(std::string_view name);  // throws XmlNameError
-    NodeId createComment(std::string text);
+    NodeId createComment(std::string_view text);
     // Appends node as parent's last child; returns node.
     NodeId appendChild(NodeId parent, NodeId node);
     // Puts node immediately before reference, a child of parent.
     NodeId insertBefore(NodeId parent, NodeId node, NodeId reference);
     void removeChild(NodeId parent, NodeId child);
     // Replaces an attribute of the same name. Throws XmlNameError for a bad name.
-    void setAttribute(NodeId element, std::string_view name, std::string value);
+    void setAttribute(NodeId element, std::string_view name, std::string_view value);
     // The element's content becomes this text (earlier children are dropped).
-    void setText(NodeId element, std::string text);
+    void setText(NodeId element, std::string_view text);
 
-    Kind kind(NodeId node) const { return nodes_[node].kind; }
-    NodeId parent(NodeId node) const { return nodes_[node].parent; }
-    NodeId firstChild(NodeId node) const { return nodes_[node].firstChild; }
-    NodeId lastChild(NodeId node) const { return nodes_[node].lastChild; }
-    NodeId nextSibling(NodeId node) const { return nodes_[node].next; }
-    NodeId previousSibling(NodeId node) const { return nodes_[node].prev; }
-    // Element name, comment text or text content.
-    const std::string& value(NodeId node) const { return nodes_[node].value; }
-    const std::vector<std::pair<std::string, std::string>>& attributes(NodeId node) const {
-        return nodes_[node].attributes;
-    }
+    // Room for this many nodes and characters of names, texts and values, so that building
+    // a large tree does not copy it over and over.
+    void reserve(std::size_t nodes, std::size_t characters);
 
     // Appends the saved form of the document to out.
     void save(std::string& out) const;
 
 private:
+    enum class Kind : std::uint8_t { Document, Element, Comment };
+    struct Span {
+        std::uint64_t offset = 0;
+        std::uint32_t length = 0;
+    };
     struct Node {
         Kind kind;
         NodeId parent = kNoNode;
@@ -71,14 +67,26 @@ private:
         NodeId lastChild = kNoNode;
         NodeId prev = kNoNode;
         NodeId next = kNoNode;
-        std::string value;
-        std::vector<std::pair<std::string, std::string>> attributes;
+        std::uint32_t firstAttribute = kNoNode;
+        Span value;  // element name or comment text
+        Span text;   // an element's text, which stands before its children
     };
-    NodeId newNode(Kind kind, std::string value);
+    struct Attribute {
+        Span name;
+        Span value;
+        std::uint32_t next = kNoNode;
+    };
+    NodeId newNode(Kind kind, std::string_view value);
+    Span store(std::string_view text);
+    std::string_view view(const Span& span) const {
+        return std::string_view(pool_).substr(span.offset, span.length);
+    }
     void unlink(NodeId node);
     void saveNode(NodeId node, std::string& out) const;
 
-    std::deque<Node> nodes_;
+    std::vector<Node> nodes_;
+    std::vector<Attribute> attributes_;
+    std::string pool_;
 };
 
 }  // namespace tagloom
