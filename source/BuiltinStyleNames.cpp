@@ -1,4 +1,5 @@
 #include "source/BuiltinStyleNames.h"
+#include "source/Utf8.h"
 
 #include <string>
 #include <unordered_map>
@@ -6,14 +7,6 @@
 namespace tagloom {
 
 namespace {
-
-std::string lowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 // Built-in style names as Word shows them, keyed by their stored name in lower case.
 // Sources: the style names of ECMA-376 17.7.4.9 (w:name), the latent style list Word writes
@@ -173,14 +166,14 @@ public:
     }
 
     const std::string* find(std::string_view stored) const {
-        const auto it = names_.find(lowerAscii(stored));
+        const auto it = names_.find(utf8::lowerAscii(stored));
         return it == names_.end() ? nullptr : &it->second;
     }
 
 private:
     void add(const std::string& shown) { add(shown, shown); }
     void add(const std::string& stored, const std::string& shown) {
-        names_.emplace(lowerAscii(stored), shown);
+        names_.emplace(utf8::lowerAscii(stored), shown);
     }
 
     std::unordered_map<std::string, std::string> names_;

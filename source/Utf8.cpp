@@ -94,6 +94,14 @@ std::size_t offsetOf(std::string_view text, std::int64_t index) {
     return pos;
 }
 
+std::string lowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
 std::string fromUtf16(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -23,6 +23,9 @@ std::string sanitize(std::string_view text);
 // Byte offset of the code point with the given index (text size when past the end).
 std::size_t offsetOf(std::string_view text, std::int64_t codePointIndex);
 
+// A copy with the ASCII letters in lower case; other characters stay.
+std::string lowerAscii(std::string_view text);
+
 std::string fromUtf16(std::u16string_view text);
 std::string fromCodePoints(std::u32string_view text);
 std::u32string toCodePoints(std::string_view text);

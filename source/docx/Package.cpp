@@ -1,4 +1,5 @@
 #include "source/docx/Package.h"
+#include "source/Utf8.h"
 
 #include <zip.h>
 
@@ -11,14 +12,6 @@
 namespace tagloom::docx {
 
 namespace {
-
-std::string lowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -139,18 +132,18 @@ Package::Package(std::vector<std::uint8_t> bytes, std::string displayName, Packa
         if (!name) continue;
         std::string_view view(name);
         if (!view.empty() && view.front() == '/') view.remove_prefix(1);
-        impl_->indexByLowerName.emplace(lowerAscii(view), static_cast<zip_uint64_t>(i));
+        impl_->indexByLowerName.emplace(utf8::lowerAscii(view), static_cast<zip_uint64_t>(i));
     }
 }
 
 Package::~Package() = default;
 
 bool Package::hasPart(std::string_view partName) const {
-    return impl_->indexByLowerName.count(lowerAscii(partName)) > 0;
+    return impl_->indexByLowerName.count(utf8::lowerAscii(partName)) > 0;
 }
 
 std::vector<char> Package::readPart(std::string_view partName) {
-    const auto found = impl_->indexByLowerName.find(lowerAscii(partName));
+    const auto found = impl_->indexByLowerName.find(utf8::lowerAscii(partName));
     if (found == impl_->indexByLowerName.end())
         throw SourceError(displayName_,
                           "the package has no part \"" + std::string(partName) + "\"");
