@@ -53,7 +53,8 @@ CharTable ParseCharTable(const std::string& content) {
         bool readable = fields.size() >= 3;
         if (readable) {
             const std::string_view number = trimmed(fields[1]);
-            const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), code);
+            const auto [ptr, ec] =
+                std::from_chars(number.data(), number.data() + number.size(), code);
             readable = ec == std::errc() && ptr == number.data() + number.size() && code >= 0 &&
                        code <= 0x10FFFF;
         }

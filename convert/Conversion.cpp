@@ -1,8 +1,8 @@
 #include "convert/Conversion.h"
 
 #include <array>
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -50,11 +50,14 @@ struct LevelTable {
     }
 };
 
-bool isEmptyForRemoval(const std::string& marked) { return marked.empty() || marked == " "; }
+bool isEmptyForRemoval(const std::string& marked) {
+    return marked.empty() || marked == " ";
+}
 
 class Run {
 public:
-    Run(MainState& state, RunReporter& reporter) : state_(state), rules_(state.rules), reporter_(reporter) {}
+    Run(MainState& state, RunReporter& reporter)
+        : state_(state), rules_(state.rules), reporter_(reporter) {}
 
     RunResult build(std::string& working);
 
@@ -83,17 +86,20 @@ RunResult Run::build(std::string& working) {
     reporter_.progressMaximum(count + 5);
     if (count > 0) {
         // An element and a text for each paragraph, with tag names and markers beside them.
-        const auto characters = static_cast<std::size_t>(
-            state_.document->paragraphBounds(count).end - state_.document->paragraphBounds(1).start);
-        tree_.reserve(static_cast<std::size_t>(count) + 1, characters * 3 / 2 + static_cast<std::size_t>(count) * 24);
+        const auto characters =
+            static_cast<std::size_t>(state_.document->paragraphBounds(count).end -
+                                     state_.document->paragraphBounds(1).start);
+        tree_.reserve(static_cast<std::size_t>(count) + 1,
+                      characters * 3 / 2 + static_cast<std::size_t>(count) * 24);
     }
 
     if (!IsXmlName(rules_.txtRootElement)) {
-        const std::string error = "Root-Tag \"" + rules_.txtRootElement +
-                                  "\" is not a valid XML element name";
+        const std::string error =
+            "Root-Tag \"" + rules_.txtRootElement + "\" is not a valid XML element name";
         return stop(RunOutcome::InvalidName, error, error);
     }
-    const NodeId root = tree_.appendChild(kDocumentNode, tree_.createElement(rules_.txtRootElement));
+    const NodeId root =
+        tree_.appendChild(kDocumentNode, tree_.createElement(rules_.txtRootElement));
     levels_.element[0] = root;
 
     for (std::int64_t i = 1; i <= count; ++i) {
@@ -115,9 +121,10 @@ RunResult Run::convertParagraph(std::int64_t i) {
     std::optional<StyleRule> fallback;
     if (rowNumber == 0 && state_.ruleForUnknownStyle) fallback = state_.ruleForUnknownStyle(style);
     if (rowNumber == 0 && !fallback) {
-        return stop(RunOutcome::RuleError,
-                    "paragraph " + std::to_string(i) + ": no rule row holds the style \"" + style + "\"",
-                    "Logic Error in Rules! Please redefine rules");
+        return stop(
+            RunOutcome::RuleError,
+            "paragraph " + std::to_string(i) + ": no rule row holds the style \"" + style + "\"",
+            "Logic Error in Rules! Please redefine rules");
     }
     const StyleRule& row = fallback ? *fallback : rules_.row(rowNumber);
     const int level = row.levelNumber();
@@ -129,8 +136,8 @@ RunResult Run::convertParagraph(std::int64_t i) {
     std::string marked = MarkInlineFormats(state_, raw);
 
     const std::string& tag = fallback ? row.tagText : rules_.row(rowNumber).tagText;
-    const std::string where = fallback ? "the rule for style \"" + style + "\""
-                                       : "rule row " + std::to_string(rowNumber);
+    const std::string where =
+        fallback ? "the rule for style \"" + style + "\"" : "rule row " + std::to_string(rowNumber);
     if (!IsXmlName(tag)) {
         const std::string error = where + " (style \"" + style + "\"): the tag \"" + tag +
                                   "\" is not a valid XML element name";
@@ -143,7 +150,8 @@ RunResult Run::convertParagraph(std::int64_t i) {
     if (!levels_.open[parentLevel]) {
         parentLevel = 0;
         if (level > 1 && !levelWarned_) {
-            reporter_.message("problems with your rules in 'level'-definition - automatic corretion");
+            reporter_.message(
+                "problems with your rules in 'level'-definition - automatic corretion");
             levelWarned_ = true;
         }
     }
@@ -177,7 +185,8 @@ RunResult Run::convertParagraph(std::int64_t i) {
     if (dynamic) {
         tree_.setText(element, {});
     } else if (!row.childElement.empty() && !fallback) {
-        tree_.setText(element, markers::childStart(rowNumber) + marked + markers::childEnd(rowNumber));
+        tree_.setText(element,
+                      markers::childStart(rowNumber) + marked + markers::childEnd(rowNumber));
     } else if (rules_.mnuIgnoreEmptyP == 0 || !isEmptyForRemoval(marked)) {
         tree_.setText(element, std::move(marked));
     } else {
@@ -239,7 +248,8 @@ RunResult Convert(MainState& state, RunReporter& reporter, std::string& output) 
         const std::filesystem::path tableFile = state.programDirectory / kCharTableFile;
         std::ifstream in(tableFile, std::ios::binary);
         if (!in) {
-            reporter.message(tableFile.string() + " cannot be read: the characters were not replaced");
+            reporter.message(tableFile.string() +
+                             " cannot be read: the characters were not replaced");
         } else {
             std::ostringstream content;
             content << in.rdbuf();
@@ -263,7 +273,8 @@ RunResult RunConversion(MainState& state, RunReporter& reporter) {
             reporter.message(e.what());
         }
     }
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     reporter.status("finished (" + secondsText(result.seconds) + " seconds)");
     reporter.elapsed(result.seconds);
     return result;

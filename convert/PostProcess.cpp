@@ -48,9 +48,9 @@ void layout(std::string& working, std::string& scratch, const std::function<void
 
 void mergeDoubledMarkers(std::string& working, std::string& scratch, const MarkerTokens& tokens) {
     static constexpr std::array<std::string_view, 8> kMarkers = {
-        markers::kItalicStart, markers::kItalicEnd, markers::kBoldStart,      markers::kBoldEnd,
-        markers::kUnderlineStart, markers::kUnderlineEnd, markers::kSmallCapsStart,
-        markers::kSmallCapsEnd};
+        markers::kItalicStart,    markers::kItalicEnd,      markers::kBoldStart,
+        markers::kBoldEnd,        markers::kUnderlineStart, markers::kUnderlineEnd,
+        markers::kSmallCapsStart, markers::kSmallCapsEnd};
     for (int pass = 0; pass < 3; ++pass) {
         for (std::string_view marker : kMarkers) {
             if (!tokens.has(marker)) continue;
@@ -59,15 +59,16 @@ void mergeDoubledMarkers(std::string& working, std::string& scratch, const Marke
     }
 }
 
-void replacePair(std::string& working, std::string& scratch, const MarkerTokens& tokens, std::string_view start,
-                 std::string_view end, const std::string& tagText) {
+void replacePair(std::string& working, std::string& scratch, const MarkerTokens& tokens,
+                 std::string_view start, std::string_view end, const std::string& tagText) {
     replaceToken(working, scratch, tokens, start, "<" + tagText + ">");
     replaceToken(working, scratch, tokens, end, "</" + std::string(EndName(tagText)) + ">");
 }
 
 // An element whose start marker may carry attribute text: start, ">" at spitz, end tag.
-void replaceOpenElement(std::string& working, std::string& scratch, const MarkerTokens& tokens, std::string_view start,
-                        std::string_view spitz, std::string_view end, const std::string& tagText) {
+void replaceOpenElement(std::string& working, std::string& scratch, const MarkerTokens& tokens,
+                        std::string_view start, std::string_view spitz, std::string_view end,
+                        const std::string& tagText) {
     replaceToken(working, scratch, tokens, start, "<" + tagText);
     replaceToken(working, scratch, tokens, spitz, ">");
     replaceToken(working, scratch, tokens, end, "</" + std::string(EndName(tagText)) + ">");
@@ -114,25 +115,28 @@ void PostProcess(std::string& working, const RuleSet& rules,
     std::string scratch;
     if (laidOut) layout(working, scratch, advance);
     const MarkerTokens tokens(working);
-    replaceToken(working, scratch, tokens, markers::kLineBreak, "<" + rules.cmbSpezialLineBreak + "/>");
+    replaceToken(working, scratch, tokens, markers::kLineBreak,
+                 "<" + rules.cmbSpezialLineBreak + "/>");
     advance(laidOut ? 1 : 4);
 
     if (rules.chkMergeTags == 1) mergeDoubledMarkers(working, scratch, tokens);
     if (rules.chkSpecial == 1) {
-        replacePair(working, scratch, tokens, markers::kItalicStart, markers::kItalicEnd, rules.cmbSpecialItalics);
-        replacePair(working, scratch, tokens, markers::kBoldStart, markers::kBoldEnd, rules.cmbSpecialBold);
+        replacePair(working, scratch, tokens, markers::kItalicStart, markers::kItalicEnd,
+                    rules.cmbSpecialItalics);
+        replacePair(working, scratch, tokens, markers::kBoldStart, markers::kBoldEnd,
+                    rules.cmbSpecialBold);
         replacePair(working, scratch, tokens, markers::kUnderlineStart, markers::kUnderlineEnd,
                     rules.cmbSpezialUnderline);
         replacePair(working, scratch, tokens, markers::kSmallCapsStart, markers::kSmallCapsEnd,
                     rules.cmbSpecialSmallCaps);
     }
     if (rules.chkFussnote == 1) {
-        replaceOpenElement(working, scratch, tokens, markers::kFootnoteStart, markers::kFootnoteSpitz,
-                           markers::kFootnoteEnd, rules.cmbFussnoteTag);
+        replaceOpenElement(working, scratch, tokens, markers::kFootnoteStart,
+                           markers::kFootnoteSpitz, markers::kFootnoteEnd, rules.cmbFussnoteTag);
     }
     if (rules.chkHyperlinks == 1) {
-        replaceOpenElement(working, scratch, tokens, markers::kLinkStart, markers::kLinkSpitz, markers::kLinkEnd,
-                           rules.cmbHyperlinks);
+        replaceOpenElement(working, scratch, tokens, markers::kLinkStart, markers::kLinkSpitz,
+                           markers::kLinkEnd, rules.cmbHyperlinks);
         replaceToken(working, scratch, tokens, markers::kApostrophe, "&apos;");
     }
     if (rules.chkLists == 1) {
@@ -144,7 +148,8 @@ void PostProcess(std::string& working, const RuleSet& rules,
         const std::string itemEnd = "<!--" + std::string(markers::kItemEnd) + "-->";
         if (!rules.txtListItem.empty()) {
             ReplaceAll(working, itemStart, "<" + rules.txtListItem + ">", scratch);
-            ReplaceAll(working, itemEnd, "</" + std::string(EndName(rules.txtListItem)) + ">", scratch);
+            ReplaceAll(working, itemEnd, "</" + std::string(EndName(rules.txtListItem)) + ">",
+                       scratch);
         } else {
             ReplaceAll(working, itemStart, "", scratch);
             ReplaceAll(working, itemEnd, "", scratch);

@@ -49,8 +49,8 @@ bool ReadTemplate(MainState& state, RunReporter& reporter) {
     std::ostringstream content;
     content << in.rdbuf();
     if (!in && !in.eof()) {
-        reporter.message("Template " + name + " cannot be read: " +
-                         std::generic_category().message(errno));
+        reporter.message("Template " + name +
+                         " cannot be read: " + std::generic_category().message(errno));
         state.rules.txtTemplate.clear();
         ClearTemplate(state);
         return false;

@@ -10,7 +10,8 @@ namespace tagloom {
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
 // The same, building the result in scratch and swapping: a series of passes over a large text
 // reuses two buffers instead of allocating (and faulting in) a new one each time.
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to, std::string& scratch);
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to,
+                std::string& scratch);
 
 // N(x): the number in decimal with one leading blank for non-negative numbers (7 gives " 7").
 std::string NumberWithBlank(long long value);

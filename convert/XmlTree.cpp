@@ -55,10 +55,18 @@ void appendEscaped(std::string& out, std::string_view text, bool attribute) {
         }
         ++pos;
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += attribute ? "&quot;" : "\""; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += attribute ? "&quot;" : "\"";
+                break;
             default:
                 if (c == 1 && !attribute) {
                     out.push_back('\x01');
@@ -88,7 +96,9 @@ bool IsXmlName(std::string_view name) {
     return true;
 }
 
-XmlTree::XmlTree() { newNode(Kind::Document, {}); }
+XmlTree::XmlTree() {
+    newNode(Kind::Document, {});
+}
 
 XmlTree::Span XmlTree::store(std::string_view text) {
     if (text.size() > 0xFFFFFFFFu) throw std::length_error("a text of more than 4 GiB");
@@ -106,11 +116,14 @@ NodeId XmlTree::newNode(Kind kind, std::string_view value) {
 }
 
 NodeId XmlTree::createElement(std::string_view name) {
-    if (!IsXmlName(name)) throw XmlNameError("\"" + std::string(name) + "\" is not a valid XML name");
+    if (!IsXmlName(name))
+        throw XmlNameError("\"" + std::string(name) + "\" is not a valid XML name");
     return newNode(Kind::Element, name);
 }
 
-NodeId XmlTree::createComment(std::string_view text) { return newNode(Kind::Comment, text); }
+NodeId XmlTree::createComment(std::string_view text) {
+    return newNode(Kind::Comment, text);
+}
 
 void XmlTree::unlink(NodeId id) {
     Node& node = nodes_[id];
@@ -170,7 +183,8 @@ void XmlTree::removeChild(NodeId parentId, NodeId child) {
 }
 
 void XmlTree::setAttribute(NodeId element, std::string_view name, std::string_view value) {
-    if (!IsXmlName(name)) throw XmlNameError("\"" + std::string(name) + "\" is not a valid XML name");
+    if (!IsXmlName(name))
+        throw XmlNameError("\"" + std::string(name) + "\" is not a valid XML name");
     std::uint32_t* link = &nodes_[element].firstAttribute;
     while (*link != kNoNode) {
         Attribute& attribute = attributes_[*link];

@@ -1,8 +1,9 @@
 #include "source/BuiltinStyleNames.h"
-#include "source/Utf8.h"
 
 #include <string>
 #include <unordered_map>
+
+#include "source/Utf8.h"
 
 namespace tagloom {
 

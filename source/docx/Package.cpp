@@ -1,5 +1,4 @@
 #include "source/docx/Package.h"
-#include "source/Utf8.h"
 
 #include <zip.h>
 
@@ -8,6 +7,7 @@
 #include <unordered_map>
 
 #include "source/SourceError.h"
+#include "source/Utf8.h"
 
 namespace tagloom::docx {
 

@@ -145,6 +145,15 @@ TEST(Corpus, KnownFacts) {
     EXPECT_EQ(notes->footnotes(1)[0].text, "TestFootnote");
     EXPECT_EQ(notes->footnotes(1)[1].text, "TestEndnote");
 
+    // A list reference to a missing list table: not in a list, not a failure.
+    const auto noListTable = readFile(corpus / "ListEntryNoListTable.doc");
+    for (std::int64_t i = 1; i <= noListTable->paragraphCount(); ++i)
+        EXPECT_EQ(noListTable->listInfo(i).type, 0) << i;
+    EXPECT_GT(readFile(corpus / "Fuzzed.doc")->paragraphCount(), 100);  // damaged list table
+
+    const auto phonetic = readFile(corpus / "testWORD_phonetic.doc");
+    EXPECT_EQ(phonetic->paragraphText(1), "\u6771\u4EAC");  // the base of a phonetic guide
+
     const auto table = readFile(corpus / "simple-table.doc");
     ASSERT_EQ(table->paragraphCount(), 8);
     EXPECT_EQ(table->paragraphText(2), "Cell 1,1");
