@@ -82,7 +82,7 @@ TEST(Fib, RejectsWhatItCannotRead) {
              test::putU32(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8 + 4, 0);
          },
          "the document has no piece table (CLX)"},
-        {"CLX outside the table", [](SyntheticDoc& d) { d.table.resize(d.table.size() - 1); },
+        {"CLX outside the table", [](SyntheticDoc& d) { d.table.pop_back(); },
          "the piece table (CLX) lies outside the table stream"},
         {"no Pcdt",
          [](SyntheticDoc& d) {
