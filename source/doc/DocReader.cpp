@@ -177,6 +177,18 @@ std::optional<char32_t> shownCharacter(char16_t c) {
     }
 }
 
+// The character shown at text[cp], with a surrogate pair read whole (cp is then left on its
+// second half); nullopt when the character is not shown.
+std::optional<char32_t> shownAt(const std::u16string& text, std::uint32_t& cp, std::uint32_t end) {
+    const char16_t c = text[cp];
+    if (isHighSurrogate(c) && cp + 1 < end && isLowSurrogate(text[cp + 1])) {
+        ++cp;
+        return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
+               (static_cast<char32_t>(text[cp]) - 0xDC00);
+    }
+    return shownCharacter(c);
+}
+
 // Reads the PLCs of one kind of note; refs in the main text, texts in the subdocument at cpBase.
 void readNotes(std::span<const std::uint8_t> table, std::uint32_t fcRef, std::uint32_t lcbRef,
                std::uint32_t fcTxt, std::uint32_t lcbTxt, std::uint32_t cpBase,
@@ -399,12 +411,8 @@ private:
                 data.footnotes.push_back({offset, noteText(note->cpTextStart, note->cpTextEnd),
                                           static_cast<std::int64_t>(++noteNumber_)});
                 shown = c;  // the reference mark stays: code 2 or the custom mark
-            } else if (isHighSurrogate(c) && cp + 1 < cpTextEnd && isLowSurrogate(text_[cp + 1])) {
-                shown = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
-                        (static_cast<char32_t>(text_[cp + 1]) - 0xDC00);
-                ++cp;
             } else {
-                const std::optional<char32_t> mapped = shownCharacter(c);
+                const std::optional<char32_t> mapped = shownAt(text_, cp, cpTextEnd);
                 if (!mapped) continue;
                 shown = *mapped;
             }
@@ -494,16 +502,9 @@ private:
                 pendingBlank = !out.empty();
                 continue;
             }
-            char32_t shown;
-            if (isHighSurrogate(c) && cp + 1 < cpEnd && isLowSurrogate(text_[cp + 1])) {
-                shown = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
-                        (static_cast<char32_t>(text_[cp + 1]) - 0xDC00);
-                ++cp;
-            } else {
-                const std::optional<char32_t> mapped = shownCharacter(c);
-                if (!mapped) continue;
-                shown = *mapped;
-            }
+            const std::optional<char32_t> mapped = shownAt(text_, cp, cpEnd);
+            if (!mapped) continue;
+            const char32_t shown = *mapped;
             if (pendingBlank) out += ' ';
             pendingBlank = false;
             utf8::append(out, shown);
