@@ -22,7 +22,7 @@ bool isFile(const std::string& path) {
 
 // The analysis on the batch road: a source that cannot be opened is reported with the file
 // and the reason instead of ending the program unannounced.
-int analyse(MainState& state, const std::string& source, RunReporter& reporter) {
+int analyse(MainState& state, const std::string& source, RunReporter& reporter, bool verbose) {
     if (!isFile(source)) {
         reporter.message("Error executing commandline - Source-File not found: " + source);
         return kExitSourceUnreadable;
@@ -33,6 +33,10 @@ int analyse(MainState& state, const std::string& source, RunReporter& reporter) 
         reporter.message("Error executing commandline - Source-File cannot be read: " +
                          std::string(e.what()));
         return kExitSourceUnreadable;
+    }
+    if (verbose && state.document) {
+        for (const std::string& warning : state.document->warnings())
+            reporter.message("tagloom: " + source + ": warning: " + warning);
     }
     return kExitWritten;
 }
@@ -111,7 +115,7 @@ void BatchReporter::draw(bool force) {
 }
 
 int RunBatch(MainState& state, const CommandLineValues& values, RunReporter& reporter,
-             const OpenWindows& openWindows) {
+             const OpenWindows& openWindows, bool verbose) {
     // An empty value passes its existence test; the target is not tested.
     if (!values.source.empty() && !isFile(values.source)) {
         reporter.message("Error executing commandline - Source-File not found: " + values.source);
@@ -122,7 +126,7 @@ int RunBatch(MainState& state, const CommandLineValues& values, RunReporter& rep
         return kExitRulesUnreadable;
     }
     if (!values.source.empty()) {
-        if (const int status = analyse(state, values.source, reporter)) return status;
+        if (const int status = analyse(state, values.source, reporter, verbose)) return status;
     }
     if (!values.target.empty()) state.txtTarget = values.target;
     if (values.rules.empty()) return openWindows(state);
@@ -137,8 +141,8 @@ int RunBatch(MainState& state, const CommandLineValues& values, RunReporter& rep
 }
 
 int RunHtml(MainState& state, const CommandLineValues& values, RunReporter& reporter,
-            std::ostream& out) {
-    if (const int status = analyse(state, values.source, reporter)) return status;
+            std::ostream& out, bool verbose) {
+    if (const int status = analyse(state, values.source, reporter, verbose)) return status;
     state.txtTarget = values.target;
     PrepareHtmlConversion(state, reporter);
     // Documents often use more than sixteen styles: here every style no row holds is

@@ -46,14 +46,16 @@ using OpenWindows = std::function<int(MainState&)>;
 
 // The batch flow over the three values: existence tests, analysis, target, rule-set load,
 // conversion. Returns an exit status of app/ExitCodes.h; messages go to the reporter.
+// With verbose, the reader's warnings go to the reporter, one message each:
+// "tagloom: FILE: warning: TEXT".
 int RunBatch(MainState& state, const CommandLineValues& values, RunReporter& reporter,
-             const OpenWindows& openWindows);
+             const OpenWindows& openWindows, bool verbose = false);
 
 // --html: analysis, the automatic HTML rules and the conversion; a style that no row holds
 // gets what the automatic rules give any other style name. On success the target's path
 // is written to out.
 int RunHtml(MainState& state, const CommandLineValues& values, RunReporter& reporter,
-            std::ostream& out);
+            std::ostream& out, bool verbose = false);
 
 // --dump: what the reader understood of the document, on out; the failure on err.
 int RunDump(const std::string& path, std::ostream& out, std::ostream& err);

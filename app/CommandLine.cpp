@@ -30,6 +30,10 @@ Invocation parseOptions(const std::vector<std::string>& arguments) {
     }
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        if (argument == "--verbose") {
+            result.verbose = true;
+            continue;
+        }
         const std::size_t equals = argument.find('=');
         const std::string_view name = std::string_view(argument).substr(0, equals);
         Option* option = nullptr;
@@ -73,7 +77,7 @@ Invocation parseOptions(const std::vector<std::string>& arguments) {
     const Option& html = options[3];
     const Option& dump = options[4];
     if (dump.given) {
-        if (source.given || target.given || rules.given || html.given) {
+        if (source.given || target.given || rules.given || html.given || result.verbose) {
             result.mode = Invocation::Mode::UsageError;
             result.message = usageError("--dump takes no other option");
             return result;
@@ -198,6 +202,9 @@ std::string UsageText() {
            "  tagloom --html DOC [--target HTML]       convert DOC by the automatic HTML rules\n"
            "                                           (target: DOC.html unless given)\n"
            "  tagloom --dump DOC                       print what the reader understood of DOC\n"
+           "                                           and the damage it read around\n"
+           "  --verbose (with --source or --html)      print the damage the reader read around\n"
+           "                                           on stderr, one line per warning\n"
            "  tagloom --help | --version\n"
            "\n"
            "Paths in the one-text form may hold blanks but no double quote.\n"

@@ -51,6 +51,7 @@ struct Invocation {
     Mode mode = Mode::Windows;
     CommandLineValues values;
     std::string message;
+    bool verbose = false;  // --verbose: the reader's warnings on stderr
 };
 
 // Arguments after the program name. When the first begins with "--" they are GNU-style

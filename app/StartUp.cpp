@@ -87,13 +87,16 @@ int Main(int argc, char** argv) {
             case Invocation::Mode::Dump:
                 return RunDump(invocation.values.source, std::cout, std::cerr);
             case Invocation::Mode::Html:
-                return RunHtml(state, invocation.values, reporter, std::cout);
+                return RunHtml(state, invocation.values, reporter, std::cout, invocation.verbose);
             case Invocation::Mode::Batch:
-                return RunBatch(state, invocation.values, reporter, [&](MainState& analysed) {
-                    return openWindowsIfPossible(
-                        analysed, argc, argv, reporter,
-                        "no rule set given, so the windows would open with this analysis; ");
-                });
+                return RunBatch(
+                    state, invocation.values, reporter,
+                    [&](MainState& analysed) {
+                        return openWindowsIfPossible(
+                            analysed, argc, argv, reporter,
+                            "no rule set given, so the windows would open with this analysis; ");
+                    },
+                    invocation.verbose);
         }
     } catch (const std::exception& e) {
         reporter.message(std::string("tagloom: unexpected error: ") + e.what());

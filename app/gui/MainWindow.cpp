@@ -701,6 +701,13 @@ void MainWindow::selectSource() {
                 return;
             }
             noteAnalysed();
+            // What the reader read around, once the analysis stands.
+            if (state_.document && !state_.document->warnings().empty()) {
+                QString text = "The document was read, but parts of it are damaged:";
+                for (const std::string& warning : state_.document->warnings())
+                    text += "\n- " + Text(warning);
+                desktop_.message(this, text, kProgramTitle);
+            }
         });
 }
 

@@ -20,10 +20,14 @@
 //   U+0002 (none for a custom mark, w:customMarkFollows: the mark is the text that follows)
 // - hyperlinks from w:hyperlink (relationship target, "#anchor") and HYPERLINK fields,
 //   simple and complex, nested in other fields too; other fields give their result
+//   (source/Fields.h, shared with the ".doc" reader); links do not nest
 // - w:br (11; page and column breaks 12), w:cr (11), w:tab and w:ptab (tab), w:softHyphen
-//   (31), w:noBreakHyphen (U+2011, as the ".doc" reader gives it), w:sym (its character as
-//   stored, w:char), inline w:drawing, w:pict, w:object (1; floating ones, anchored outside
-//   the text flow, give nothing, as in the ".doc" reader), math text (m:t)
+//   (31), w:noBreakHyphen (U+2011, as the ".doc" reader gives it), w:sym (its character,
+//   w:char, as the font w:font shows it), inline w:drawing, w:pict, w:object (1; floating
+//   ones, anchored outside the text flow, and text boxes give nothing, as in the ".doc"
+//   reader), math text (m:t)
+// - text in the symbol fonts Symbol, Wingdings, Webdings (w:rFonts w:ascii, through the
+//   styles too) as the Unicode characters it shows
 // - deleted text (w:del, w:moveFrom) left out, and a deleted paragraph mark joins its
 //   paragraph to the next one; hidden text (w:vanish) left out
 // - mc:AlternateContent: the fallback, else the first choice
@@ -38,6 +42,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "source/Fields.h"
 #include "source/SourceError.h"
 #include "source/Utf8.h"
 #include "source/docx/Styles.h"
@@ -48,70 +53,12 @@ namespace tagloom::docx {
 namespace {
 
 constexpr int kMaxDepth = 200;  // element nesting we follow; deeper is refused
-constexpr std::size_t kMaxFieldDepth = 64;
-constexpr std::size_t kMaxInstruction = 64 * 1024;  // a field instruction's text we keep
 
 bool hasTypeSuffix(std::string_view type, std::string_view name) {
     // Transitional ".../officeDocument/2006/relationships/x" and strict
     // ".../officeDocument/relationships/x".
     const std::string suffix = "/relationships/" + std::string(name);
     return type.size() > suffix.size() && type.substr(type.size() - suffix.size()) == suffix;
-}
-
-// HYPERLINK field instruction (ECMA-376 17.16.5.25): HYPERLINK "target" \l "anchor" ...
-// Returns false when the instruction is no HYPERLINK.
-bool parseHyperlinkInstruction(std::string_view instr, std::string& address) {
-    std::vector<std::string> tokens;
-    std::size_t i = 0;
-    while (i < instr.size()) {
-        const char c = instr[i];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            ++i;
-            continue;
-        }
-        std::string token;
-        if (c == '"') {
-            ++i;
-            while (i < instr.size() && instr[i] != '"') {
-                // Inside quotes a doubled backslash is one backslash (file paths).
-                if (instr[i] == '\\' && i + 1 < instr.size() &&
-                    (instr[i + 1] == '\\' || instr[i + 1] == '"')) {
-                    ++i;
-                }
-                token.push_back(instr[i]);
-                ++i;
-            }
-            ++i;  // the closing quote
-        } else {
-            while (i < instr.size() && instr[i] != ' ' && instr[i] != '\t' && instr[i] != '"' &&
-                   instr[i] != '\r' && instr[i] != '\n') {
-                token.push_back(instr[i]);
-                ++i;
-            }
-        }
-        tokens.push_back(std::move(token));
-    }
-    if (tokens.empty()) return false;
-    std::string keyword = tokens[0];
-    for (char& ch : keyword) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (keyword != "HYPERLINK") return false;
-    std::string target, anchor;
-    for (std::size_t t = 1; t < tokens.size(); ++t) {
-        const std::string& token = tokens[t];
-        if (token.size() == 2 && token[0] == '\\') {
-            const char sw = static_cast<char>(std::tolower(static_cast<unsigned char>(token[1])));
-            // \l anchor, \o tooltip, \t frame take an argument; \m and \n none.
-            if ((sw == 'l' || sw == 'o' || sw == 't') && t + 1 < tokens.size()) {
-                if (sw == 'l') anchor = tokens[t + 1];
-                ++t;
-            }
-            continue;
-        }
-        if (target.empty()) target = token;
-    }
-    address = target;
-    if (!anchor.empty()) address += "#" + anchor;
-    return true;
 }
 
 // The parts a story walk reads from.
@@ -122,6 +69,7 @@ struct Sources {
     std::unordered_map<std::string, std::string> endnotes;
     std::string partName;  // for messages
     std::string displayName;
+    bool* fieldsTooDeep = nullptr;  // set when a story nests fields beyond the bound
 };
 
 // Walks one story (the body, or one note) and builds its paragraphs.
@@ -160,16 +108,10 @@ public:
         }
     }
 
-private:
-    struct Field {
-        bool inResult = false;
-        bool link = false;
-        std::string instr;
-        std::string address;
-        std::int64_t start = 0;  // where the link's result starts in the current paragraph
-        std::size_t startByte = 0;
-    };
+    // Whether fields were nested deeper than the one bound somewhere in the story.
+    bool fieldsTooDeep() const { return fields_.overflowed(); }
 
+private:
     void checkDepth(int depth) const {
         if (depth > kMaxDepth)
             throw SourceError(sources_.displayName, "part " + sources_.partName +
@@ -243,12 +185,9 @@ private:
     void emitParagraph() {
         current_.runs.push_back({length_, 1, markFormat_});
         // A HYPERLINK field whose result goes on into the next paragraph: its part here.
-        for (Field& field : fields_) {
-            if (field.link && field.inResult) {
-                addLink(field.start, field.startByte, field.address);
-                field.start = 0;
-                field.startByte = 0;
-            }
+        if (fields::OpenLink* link = fields_.openLink()) {
+            addLink(link->start.offset, link->start.byte, link->address);
+            link->start = {};
         }
         if (sink_) {
             sink_->appendParagraph(std::move(current_));
@@ -259,7 +198,7 @@ private:
         length_ = 0;
     }
 
-    bool visible() const { return instrOpen_ == 0 && overflowFields_ == 0; }
+    bool visible() const { return !fields_.hidden(); }
 
     void inline_(pugi::xml_node node, int depth) {
         checkDepth(depth);
@@ -301,6 +240,11 @@ private:
     }
 
     void hyperlink(pugi::xml_node node, int depth) {
+        // Links do not nest: inside a link, an inner one is part of the outer.
+        if (elementLinkOpen_ || fields_.openLink()) {
+            for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) inline_(c, depth);
+            return;
+        }
         std::string address;
         const pugi::xml_attribute rel = node.attribute(names_.relId.c_str());
         if (rel) {
@@ -311,35 +255,30 @@ private:
         if (!anchor.empty()) address += "#" + std::string(anchor);
         const std::int64_t start = length_;
         const std::size_t startByte = current_.text.size();
+        elementLinkOpen_ = true;
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) inline_(c, depth);
+        elementLinkOpen_ = false;
         addLink(start, startByte, address);
     }
 
     void simpleField(pugi::xml_node node, int depth) {
-        if (fields_.size() >= kMaxFieldDepth) {
-            for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) inline_(c, depth);
-            return;
-        }
-        Field field;
-        field.instr = node.attribute(names_.instr.c_str()).value();
-        field.inResult = true;
-        field.link = parseHyperlinkInstruction(field.instr, field.address);
-        field.start = length_;
-        field.startByte = current_.text.size();
-        fields_.push_back(field);
-        const std::size_t index = fields_.size() - 1;
+        const std::size_t outside = fields_.depth();
+        fields_.begin();
+        fields_.instructionText(node.attribute(names_.instr.c_str()).value());
+        fields_.separate(position(), !elementLinkOpen_);
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) inline_(c, depth);
-        endField(index);
+        // Fields left open inside it (damaged files) end with it.
+        while (fields_.depth() > outside) endField();
     }
 
-    void endField(std::size_t index) {
-        // Fields closed out of order (damaged files) close everything above them too.
-        while (fields_.size() > index) {
-            Field& field = fields_.back();
-            if (!field.inResult) --instrOpen_;
-            if (field.link && field.inResult) addLink(field.start, field.startByte, field.address);
-            fields_.pop_back();
-        }
+    fields::TextPosition position() const { return {length_, current_.text.size()}; }
+
+    void endField() {
+        const std::optional<fields::EndedField> ended = fields_.end();
+        if (!ended) return;
+        if (ended->shownText && visible()) appendText(ended->shownText->c_str(), currentFormat_);
+        if (ended->link)
+            addLink(ended->link->start.offset, ended->link->start.byte, ended->link->address);
     }
 
     void addLink(std::int64_t start, std::size_t startByte, const std::string& address) {
@@ -357,28 +296,11 @@ private:
         // separate, the result between separate and end.
         const std::string_view type = node.attribute(names_.fldCharType.c_str()).value();
         if (type == "begin") {
-            // Fields nest a few levels in real documents; deeper ones are counted, not kept,
-            // and their text is hidden.
-            if (fields_.size() >= kMaxFieldDepth || overflowFields_ > 0) {
-                ++overflowFields_;
-                return;
-            }
-            fields_.emplace_back();
-            ++instrOpen_;
+            fields_.begin();
         } else if (type == "separate") {
-            if (overflowFields_ > 0 || fields_.empty() || fields_.back().inResult) return;
-            Field& field = fields_.back();
-            field.inResult = true;
-            --instrOpen_;
-            field.link = parseHyperlinkInstruction(field.instr, field.address);
-            field.start = length_;
-            field.startByte = current_.text.size();
+            fields_.separate(position(), !elementLinkOpen_);
         } else if (type == "end") {
-            if (overflowFields_ > 0) {
-                --overflowFields_;
-            } else if (!fields_.empty()) {
-                endField(fields_.size() - 1);
-            }
+            endField();
         }
     }
 
@@ -394,9 +316,12 @@ private:
         const EffectiveFormat effective =
             sources_.styles->resolve(paragraphStyle_, characterStyle, direct);
         const CharFormat saved = currentFormat_;
+        const SymbolFont savedFont = currentFont_;
         currentFormat_ = effective.format;
+        currentFont_ = effective.font;
         runContent(r, effective.hidden, depth);
         currentFormat_ = saved;
+        currentFont_ = savedFont;
     }
 
     void runContent(pugi::xml_node r, bool hidden, int depth) {
@@ -415,15 +340,21 @@ private:
                 continue;
             }
             if (name == "instrText") {
-                if (overflowFields_ == 0 && !fields_.empty() && !fields_.back().inResult &&
-                    fields_.back().instr.size() < kMaxInstruction) {
-                    fields_.back().instr += c.child_value();
-                }
+                fields_.instructionText(c.child_value());
                 continue;
             }
-            if (hidden || !visible()) continue;
+            if (hidden) continue;
+            if (!visible()) {
+                // The result of a field inside an instruction is part of that instruction.
+                if (name == "t") fields_.instructionText(c.child_value());
+                continue;
+            }
             if (name == "t") {
-                appendText(c.child_value(), format);
+                if (currentFont_ != SymbolFont::None) {
+                    appendSymbolText(c.child_value(), format);
+                } else {
+                    appendText(c.child_value(), format);
+                }
             } else if (name == "tab" || name == "ptab") {
                 appendChar('\t', format);
             } else if (name == "br") {
@@ -436,15 +367,19 @@ private:
             } else if (name == "noBreakHyphen") {
                 appendChar(0x2011, format);
             } else if (name == "sym") {
+                // w:char names the code in w:font; a symbol font's code shows its glyph.
                 const char* hex = c.attribute(names_.character.c_str()).value();
                 char* end = nullptr;
                 const unsigned long cp = std::strtoul(hex, &end, 16);
-                if (end != hex && cp > 0 && cp <= 0x10FFFF)
-                    appendChar(static_cast<char32_t>(cp), format);
+                const SymbolFont font = symbolFontNamed(c.attribute(names_.font.c_str()).value());
+                if (end != hex && cp >= 0x20 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF))
+                    appendChar(symbolCharacter(font, static_cast<char32_t>(cp)), format);
             } else if (name == "drawing" || name == "pict" || name == "object") {
                 // A floating drawing is anchored here but stands outside the text flow; the
-                // ".doc" reader drops its anchor character (8) too.
-                if (!isFloating(c)) appendChar(1, format);
+                // ".doc" reader drops its anchor character (8) too. A text box is a drawing
+                // of text the ".doc" format always keeps outside the flow: it gives nothing
+                // either, inline or not.
+                if (!isFloating(c) && !holdsTextBox(c)) appendChar(1, format);
             } else if (name == "footnoteReference" || name == "endnoteReference") {
                 noteReference(c, name == "footnoteReference", format);
             } else if (name == "ruby") {
@@ -469,6 +404,14 @@ private:
             if (style.find("position:absolute") != std::string_view::npos) return true;
         }
         return false;
+    }
+
+    static bool holdsTextBox(pugi::xml_node object) {
+        return static_cast<bool>(object.find_node([](pugi::xml_node n) {
+            std::string_view name = n.name();
+            name.remove_prefix(std::min(name.size(), name.find(':') + 1));
+            return name == "txbxContent" || name == "textbox" || name == "txbx";
+        }));
     }
 
     void noteReference(pugi::xml_node node, bool footnote, const CharFormat& format) {
@@ -504,6 +447,18 @@ private:
         addRun(count, format);
     }
 
+    // Text in a symbol font: each character as the glyph it shows.
+    void appendSymbolText(const char* text, const CharFormat& format) {
+        const std::string_view view(text);
+        std::int64_t count = 0;
+        for (std::size_t at = 0; at < view.size();) {
+            const char32_t c = utf8::next(view, at);
+            utf8::append(current_.text, c < 0x20 ? U' ' : symbolCharacter(currentFont_, c));
+            ++count;
+        }
+        addRun(count, format);
+    }
+
     void appendChar(char32_t cp, const CharFormat& format) {
         utf8::append(current_.text, cp);
         addRun(1, format);
@@ -532,10 +487,10 @@ private:
     int paragraphStyle_ = -1;
     CharFormat currentFormat_;
     CharFormat markFormat_;  // the paragraph mark's
+    SymbolFont currentFont_ = SymbolFont::None;
     bool carrying_ = false;
-    std::vector<Field> fields_;
-    int instrOpen_ = 0;       // fields on the stack still in their instruction
-    int overflowFields_ = 0;  // fields opened beyond kMaxFieldDepth, not yet closed
+    fields::FieldNesting fields_;
+    bool elementLinkOpen_ = false;  // inside a w:hyperlink that makes a link
     std::int64_t noteCount_ = 0;
 };
 
@@ -559,6 +514,7 @@ std::unordered_map<std::string, std::string> readNotes(Package& package,
         StoryWalker walker(noteSources, names, false);
         walker.walkBlocks(note, 0);
         walker.finish();
+        if (walker.fieldsTooDeep() && sources.fieldsTooDeep) *sources.fieldsTooDeep = true;
         std::string text;
         for (const ParagraphData& p : walker.paragraphs()) {
             if (!text.empty()) text += ' ';
@@ -621,6 +577,20 @@ std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes
         }
     }
 
+    auto out = std::make_unique<StoredDocument>();
+    bool fieldsTooDeep = false;
+    sources.fieldsTooDeep = &fieldsTooDeep;
+    // Parts the document names but the package lacks are read around: no styles, no lists,
+    // no note texts.
+    for (const auto& [part, what] : {std::pair{&stylesPart, "styles"},
+                                     {&numberingPart, "numbering"},
+                                     {&footnotesPart, "footnotes"},
+                                     {&endnotesPart, "endnotes"}}) {
+        if (!part->empty() && !package.hasPart(*part))
+            out->warn("the " + std::string(what) + " part " + *part +
+                      " named by the document is missing; read without it");
+    }
+
     const std::unique_ptr<XmlPart> document = package.readXmlPart(mainPart);
     const pugi::xml_node root = document->document.document_element();
     const WordNames names(root);
@@ -642,11 +612,17 @@ std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes
     sources.endnotes = readNotes(package, endnotesPart, sources);
     sources.partName = mainPart;
 
-    auto out = std::make_unique<StoredDocument>();
     StoryWalker walker(sources, names, true);
     walker.setSink(out.get());
     walker.walkBlocks(names.child(root, "body"), 0);
     walker.finish();
+    if (fieldsTooDeep || walker.fieldsTooDeep())
+        out->warn("fields are nested deeper than " + std::to_string(fields::kMaxDepth) +
+                  " levels; what the deeper ones hold is left out");
+    if (styleSheet.metDanglingNumbering())
+        out->warn(
+            "paragraphs name lists the numbering part does not define; they are read "
+            "outside any list");
     return out;
 }
 

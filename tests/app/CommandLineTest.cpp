@@ -104,6 +104,8 @@ TEST(Arguments, GnuStyleOptions) {
         {{"--html", "a.doc", "--target", "o.html"}, Mode::Html, {"a.doc", "o.html", ""}, ""},
         {{"--dump", "a.doc"}, Mode::Dump, {"a.doc", "", ""}, ""},
         {{"--dump", "a.doc", "--target", "x"}, Mode::UsageError, {}, "--dump takes no other"},
+        {{"--dump", "a.doc", "--verbose"}, Mode::UsageError, {}, "--dump takes no other"},
+        {{"--verbose", "--html", "a.doc"}, Mode::Html, {"a.doc", "", ""}, ""},
         {{"--html", "a.doc", "--rules", "r"}, Mode::UsageError, {}, "--html takes only --target"},
         {{"--source"}, Mode::UsageError, {}, "--source needs a file"},
         {{"--source="}, Mode::UsageError, {}, "--source needs a file"},

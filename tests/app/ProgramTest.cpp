@@ -190,6 +190,30 @@ TEST_F(Program, DumpPrintsWhatTheReaderUnderstood) {
     EXPECT_NE(r.out.find("list=2/1"), std::string::npos) << r.out;
 }
 
+// The damage a reader read around: in the dump, and with --verbose on stderr, one line each
+// naming the file; without --verbose, nothing.
+TEST_F(Program, WarningsOfTheReader) {
+    const std::string warned = std::string(TAGLOOM_FIXTURES) + "/alike/warned.docx";
+    const std::string deep =
+        "fields are nested deeper than 64 levels; what the deeper ones hold is left out";
+    const Outcome dump = run({"--dump", warned});
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    EXPECT_NE(dump.out.find("\nwarning: " + deep + "\n"), std::string::npos) << dump.out;
+
+    const Outcome verbose = run({"--verbose", "--html", warned, "--target", "out.html"});
+    EXPECT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_NE(verbose.err.find("tagloom: " + warned + ": warning: " + deep + "\n"),
+              std::string::npos)
+        << verbose.err;
+    EXPECT_NE(verbose.err.find("tagloom: " + warned + ": warning: paragraphs name lists"),
+              std::string::npos)
+        << verbose.err;
+
+    const Outcome quiet = run({"--html", warned, "--target", "out.html"});
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err.find("warning"), std::string::npos) << quiet.err;
+}
+
 // Every corpus document the readers open converts by the automatic HTML rules into a page
 // that parses; the others are refused with the source status and a message naming the file.
 TEST_F(Program, HtmlOverTheCorpus) {

@@ -129,6 +129,9 @@ struct Formatting::Impl {
     std::vector<CharDelta> characterStyle;  // by istd: a character style's chain, composed
     std::vector<ParaDelta> paragraphStyle;  // by istd: a paragraph style's chain, composed
 
+    std::vector<SymbolFont> fonts;  // by ftc
+    std::vector<std::string> warnings;
+
     std::vector<CharDelta> charDeltas;
     std::vector<CharRunEntry> charRuns;
     std::vector<ParaRunEntry> paraRuns;
@@ -139,6 +142,7 @@ struct Formatting::Impl {
     mutable std::vector<std::pair<std::uint32_t, std::uint32_t>> prcs;
 
     void resolveStyles();
+    void readFonts(const Fib& fib, std::span<const std::uint8_t> table);
     void readCharacterTable(const Fib& fib, std::span<const std::uint8_t> wordDocument,
                             std::span<const std::uint8_t> table);
     void readParagraphTable(const Fib& fib, std::span<const std::uint8_t> wordDocument,
@@ -314,13 +318,71 @@ Formatting::Formatting(const Fib& fib, std::span<const std::uint8_t> wordDocumen
     try {
         d.lists = ListTables(table, fib.fcPlfLst, fib.lcbPlfLst, fib.fcPlfLfo, fib.lcbPlfLfo,
                              d.displayName);
-    } catch (const SourceError&) {
+    } catch (const SourceError& e) {
         // A damaged list table costs the lists, not the document: its paragraphs read as
         // paragraphs outside any list, as they do when an ilfo names no list.
         d.lists = ListTables{};
+        d.warnings.push_back(std::string("the list tables are damaged, so no paragraph is in a "
+                                         "list (") +
+                             e.reason() + ")");
     }
+    d.readFonts(fib, table);
     d.readCharacterTable(fib, wordDocument, table);
     d.readParagraphTable(fib, wordDocument, table);
+}
+
+// [MS-DOC] SttbfFfn: an STTB of FFN records, each behind its length byte; the font's name
+// (xszFfn, UTF-16, zero-terminated) starts 39 bytes into the FFN, behind ffid, wWeight, chs,
+// ixchSzAlt, panose and fs. Only whether a font is a symbol font matters here.
+void Formatting::Impl::readFonts(const Fib& fib, std::span<const std::uint8_t> table) {
+    if (fib.lcbSttbfFfn == 0) return;
+    if (!fitsIn(fib.fcSttbfFfn, fib.lcbSttbfFfn, table.size()) || fib.lcbSttbfFfn < 4) {
+        warnings.push_back(
+            "the font table lies outside the table stream; symbol fonts read as "
+            "text");
+        return;
+    }
+    const auto sttb = table.subspan(fib.fcSttbfFfn, fib.lcbSttbfFfn);
+    std::size_t pos = 0;
+    const bool extended = readU16(sttb, 0) == 0xFFFF;
+    if (extended) pos += 2;
+    if (pos + 4 > sttb.size()) return;
+    const std::size_t count = readU16(sttb, pos);
+    pos += 4;  // cData, cbExtra
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t size = 0;
+        if (extended) {
+            if (pos + 2 > sttb.size()) break;
+            size = readU16(sttb, pos);
+            pos += 2;
+        } else {
+            if (pos + 1 > sttb.size()) break;
+            size = sttb[pos++];
+        }
+        if (!fitsIn(pos, size, sttb.size())) {
+            warnings.push_back("the font table is cut short; symbol fonts after font " +
+                               std::to_string(i) + " read as text");
+            break;
+        }
+        std::string name;
+        for (std::size_t at = pos + 39; at + 1 < pos + size; at += 2) {
+            const std::uint16_t c = readU16(sttb, at);
+            if (c == 0) break;
+            name += c < 0x80 ? static_cast<char>(c) : '?';
+        }
+        fonts.push_back(symbolFontNamed(name));
+        pos += size;
+    }
+}
+
+SymbolFont Formatting::symbolFont(std::int32_t ftc) const {
+    const Impl& d = *impl_;
+    return ftc >= 0 && static_cast<std::size_t>(ftc) < d.fonts.size() ? d.fonts[ftc]
+                                                                      : SymbolFont::None;
+}
+
+const std::vector<std::string>& Formatting::warnings() const {
+    return impl_->warnings;
 }
 
 Formatting::~Formatting() = default;
@@ -394,9 +456,7 @@ void Formatting::charRuns(std::uint32_t fcStart, std::uint32_t fcEnd, std::uint1
             props = plain;  // not covered by any FKP: the styles alone
             end = idx < runs.size() ? std::min(runs[idx].fcStart, fcEnd) : fcEnd;
         }
-        if (out.size() > firstOut && out.back().fcEnd == pos &&
-            out.back().props.format == props.format && out.back().props.special == props.special &&
-            out.back().props.vanished == props.vanished && out.back().props.ole2 == props.ole2) {
+        if (out.size() > firstOut && out.back().fcEnd == pos && out.back().props == props) {
             out.back().fcEnd = end;
         } else {
             out.push_back(CharRun{pos, end, props});
@@ -424,6 +484,9 @@ std::span<const std::uint8_t> Formatting::Impl::prmGrpprl(
                 break;
             case 0x19:
                 code = sprm::PFTtp;
+                break;
+            case 0x41:
+                code = sprm::CFRMarkDel;
                 break;
             case 0x4B:
                 code = sprm::CFOle2;
