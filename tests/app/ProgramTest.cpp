@@ -233,6 +233,12 @@ TEST_F(Program, WarningsOfTheReader) {
               std::string::npos)
         << verbose.err;
 
+    const Outcome folder = run({"--out-dir", "out", "--html", "--verbose", warned});
+    EXPECT_EQ(folder.status, 0) << folder.err;
+    EXPECT_NE(folder.err.find("tagloom: " + warned + ": warning: " + deep + "\n"),
+              std::string::npos)
+        << folder.err;
+
     const Outcome quiet = run({"--html", warned, "--target", "out.html"});
     EXPECT_EQ(quiet.status, 0) << quiet.err;
     EXPECT_EQ(quiet.err.find("warning"), std::string::npos) << quiet.err;
