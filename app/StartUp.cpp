@@ -12,6 +12,7 @@
 #include "app/ExitCodes.h"
 #include "app/ProgramDirectory.h"
 #include "convert/RunReporter.h"
+#include "rules/RuleFile.h"
 
 namespace tagloom {
 
@@ -85,6 +86,14 @@ int Main(int argc, char** argv, WindowStart openWindows) {
                 return kExitUsage;
             case Invocation::Mode::Dump:
                 return RunDump(invocation.values.source, std::cout, std::cerr);
+            case Invocation::Mode::ConvertRules:
+                try {
+                    ConvertRuleFile(invocation.values.rules, invocation.values.target);
+                    return kExitWritten;
+                } catch (const RuleFileError& e) {
+                    reporter.message(std::string("tagloom: ") + e.what());
+                    return kExitRulesUnreadable;
+                }
             case Invocation::Mode::Html:
                 return RunHtml(state, invocation.values, reporter, std::cout);
             case Invocation::Mode::Batch:
