@@ -1,6 +1,6 @@
 #include "source/Fields.h"
 
-#include "source/Utf8.h"
+#include "base/Utf8.h"
 
 namespace tagloom::fields {
 

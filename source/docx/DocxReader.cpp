@@ -42,9 +42,9 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "base/Utf8.h"
 #include "source/Fields.h"
 #include "source/SourceError.h"
-#include "source/Utf8.h"
 #include "source/docx/Styles.h"
 #include "source/docx/WordNames.h"
 
