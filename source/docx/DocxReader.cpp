@@ -139,6 +139,8 @@ public:
     std::vector<ParagraphData>& paragraphs() { return paragraphs_; }
     std::int64_t overlongLinks() const { return overlongLinks_; }
     void setSink(StoredDocument* sink) { sink_ = sink; }
+    // The paragraphs' texts joined by a blank, instead of paragraphs (a note's text).
+    void setJoinedText(std::string* joined) { joined_ = joined; }
 
     void walkBlocks(pugi::xml_node container, int depth) {
         checkDepth(depth);
@@ -259,6 +261,9 @@ private:
         }
         if (sink_) {
             sink_->appendParagraph(std::move(current_));
+        } else if (joined_) {
+            if (!joined_->empty()) *joined_ += ' ';
+            *joined_ += current_.text;
         } else {
             paragraphs_.push_back(std::move(current_));
         }
@@ -552,6 +557,7 @@ private:
     const WordNames& names_;
     const bool main_;
     StoredDocument* sink_ = nullptr;
+    std::string* joined_ = nullptr;
     std::vector<ParagraphData> paragraphs_;
 
     ParagraphData current_;
@@ -575,32 +581,39 @@ std::unordered_map<std::string, std::string> readNotes(Package& package,
                                                        const Sources& sources) {
     std::unordered_map<std::string, std::string> out;
     if (partName.empty() || !package.hasPart(partName)) return out;
-    const std::unique_ptr<XmlPart> part = package.readXmlPart(partName);
-    const pugi::xml_node root = part->document.document_element();
-    const WordNames names(root);
+    std::vector<char> xml = package.readPart(partName);
+    std::optional<WordNames> names;
     Sources noteSources = sources;
     noteSources.partName = partName;
-    for (pugi::xml_node note = root.first_child(); note; note = note.next_sibling()) {
-        const std::string_view name = names.local(note);
-        if (name != "footnote" && name != "endnote") continue;
-        // ECMA-376 17.11.12: separators and continuation notices are no notes of the text.
-        const std::string_view type = note.attribute(names.type.c_str()).value();
-        if (!type.empty() && type != "normal") continue;
-        StoryWalker walker(noteSources, names, false);
-        walker.walkBlocks(note, 0);
-        walker.finish();
-        std::string text;
-        for (const ParagraphData& p : walker.paragraphs()) {
-            if (!text.empty()) text += ' ';
-            text += p.text;
-        }
-        // The blank or tab Word puts behind the note's own reference mark is no part of its
-        // text.
-        const std::size_t first = text.find_first_not_of(" \t");
-        const std::size_t last = text.find_last_not_of(" \t");
-        text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-        out.emplace(note.attribute(names.id.c_str()).value(), std::move(text));
-    }
+    // A batch of notes at a time; each note's paragraphs joined as they come.
+    readInBatches(
+        BatchedPart{&xml, partName, sources.displayName},
+        [&](pugi::xml_node root) {
+            names.emplace(root);
+            return std::string();
+        },
+        [&](pugi::xml_node fragment) {
+            for (pugi::xml_node note = fragment.first_child(); note; note = note.next_sibling()) {
+                const std::string_view name = names->local(note);
+                if (name != "footnote" && name != "endnote") continue;
+                // ECMA-376 17.11.12: separators and continuation notices are no notes of the
+                // text.
+                const std::string_view type = note.attribute(names->type.c_str()).value();
+                if (!type.empty() && type != "normal") continue;
+                std::string text;
+                StoryWalker walker(noteSources, *names, false);
+                walker.setJoinedText(&text);
+                walker.walkBlocks(note, 0);
+                walker.finish();
+                // The blank or tab Word puts behind the note's own reference mark is no part
+                // of its text.
+                const std::size_t first = text.find_first_not_of(" \t");
+                const std::size_t last = text.find_last_not_of(" \t");
+                text = first == std::string::npos ? std::string()
+                                                  : text.substr(first, last - first + 1);
+                out.emplace(note.attribute(names->id.c_str()).value(), std::move(text));
+            }
+        });
     return out;
 }
 

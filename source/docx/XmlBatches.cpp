@@ -158,7 +158,11 @@ void readWhole(const BatchedPart& part,
                                                 " at offset " + std::to_string(result.offset));
     const pugi::xml_node root = document.document_element();
     const std::string container = onRoot(root);
-    if (const pugi::xml_node node = root.child(container.c_str())) onBatch(node);
+    if (container.empty()) {
+        onBatch(root);
+    } else if (const pugi::xml_node node = root.child(container.c_str())) {
+        onBatch(node);
+    }
 }
 
 }  // namespace
@@ -196,9 +200,11 @@ void readInBatches(const BatchedPart& part,
     // The names of the open elements, as offset and length (the batches parsed in place
     // change only bytes behind them).
     std::vector<std::pair<std::size_t, std::size_t>> open{{scan.nameOffset, scan.name.size()}};
-    bool inContainer = false;
-    bool containerSeen = false;
-    std::size_t batchStart = 0;
+    // The container's children are complete when this many elements are open.
+    const std::size_t level = container.empty() ? 1 : 2;
+    bool inContainer = container.empty();
+    bool containerSeen = inContainer;
+    std::size_t batchStart = scan.end;
     pugi::xml_document batch;
     const auto flush = [&](std::size_t from, std::size_t to) {
         if (to <= from) return;
@@ -233,7 +239,7 @@ void readInBatches(const BatchedPart& part,
                 break;
             case Item::EmptyTag:
                 if (isContainer()) containerSeen = true;
-                if (inContainer && open.size() == 2 && scan.end - batchStart >= part.batchBytes)
+                if (inContainer && open.size() == level && scan.end - batchStart >= part.batchBytes)
                     flush(batchStart, scan.end);
                 break;
             case Item::EndTag: {
@@ -241,10 +247,10 @@ void readInBatches(const BatchedPart& part,
                 if (std::string_view(data + offset, length) != scan.name)
                     scan.fail("Start-end tags mismatch", scan.nameOffset);
                 open.pop_back();
-                if (inContainer && open.size() == 1) {
+                if (inContainer && open.size() == level - 1) {
                     flush(batchStart, scan.begin);
                     inContainer = false;
-                } else if (inContainer && open.size() == 2 &&
+                } else if (inContainer && open.size() == level &&
                            scan.end - batchStart >= part.batchBytes) {
                     flush(batchStart, scan.end);
                 }

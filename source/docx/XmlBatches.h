@@ -17,9 +17,10 @@ struct BatchedPart {
     std::size_t batchBytes = 1 << 20;  // a batch ends behind the element that reaches this
 };
 
-// Reads a part whose content lies in the children of one element below the root (w:body).
-// onRoot gets a document holding the root element alone, attributes and all, and answers the
-// qualified name of the container ("w:body"). onBatch then gets, one after the other, parsed
+// Reads a part whose content lies in the children of one element below the root (w:body), or
+// of the root itself (w:footnotes). onRoot gets a document holding the root element alone,
+// attributes and all, and answers the qualified name of the container ("w:body"), or "" for
+// the root. onBatch then gets, one after the other, parsed
 // fragments that hold the container's children in document order: whole elements only, about
 // batchBytes of XML each (more where one element is longer). Text and elements outside the
 // container are checked for matching tags, not read.

@@ -15,14 +15,14 @@ struct Batches {
     std::vector<std::vector<std::string>> batches;  // the top-level names of each batch
 };
 
-Batches read(std::string xml, std::size_t batchBytes) {
+Batches read(std::string xml, std::size_t batchBytes, std::string container = "w:body") {
     std::vector<char> bytes(xml.begin(), xml.end());
     Batches out;
     readInBatches(
         BatchedPart{&bytes, "word/document.xml", "t.docx", batchBytes},
         [&](pugi::xml_node root) {
             out.root = std::string(root.name()) + " " + root.first_attribute().value();
-            return std::string("w:body");
+            return container;
         },
         [&](pugi::xml_node fragment) {
             std::vector<std::string> names;
@@ -60,6 +60,9 @@ TEST(XmlBatches, CutsTheContainerIntoWholeElements) {
     const Batches all = read(xml, 1 << 20);
     EXPECT_EQ(all.batches,
               (std::vector<std::vector<std::string>>{{"w:p1", "w:p", "w:tbl", "w:p4"}}));
+    // The root's own children (the notes of a notes part).
+    EXPECT_EQ(read(xml, 1, "").batches,
+              (std::vector<std::vector<std::string>>{{"w:background"}, {"w:body"}, {"w:body"}}));
 }
 
 TEST(XmlBatches, APartInAnotherEncodingIsReadWhole) {
