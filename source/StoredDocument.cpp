@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "source/Utf8.h"
+#include "base/Utf8.h"
 
 namespace tagloom {
 

@@ -39,8 +39,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "base/Utf8.h"
 #include "source/SourceError.h"
-#include "source/Utf8.h"
 #include "source/docx/Styles.h"
 #include "source/docx/WordNames.h"
 #include "source/docx/XmlBatches.h"
