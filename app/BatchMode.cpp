@@ -143,10 +143,12 @@ int RunHtml(MainState& state, const CommandLineValues& values, RunReporter& repo
     PrepareHtmlConversion(state, reporter);
     // Documents often use more than sixteen styles: here every style no row holds is
     // converted as the automatic rules treat any other style name.
-    state.ruleForUnknownStyle = [](std::string_view styleName) -> std::optional<StyleRule> {
-        return HtmlRuleForStyle(styleName);
-    };
-    const int status = exitFor(RunConversion(state, reporter), reporter);
+    const int status =
+        exitFor(ConvertActiveDocument(state, reporter,
+                                      [](std::string_view styleName) -> std::optional<StyleRule> {
+                                          return HtmlRuleForStyle(styleName);
+                                      }),
+                reporter);
     if (status == kExitWritten) out << state.txtTarget << '\n';
     return status;
 }

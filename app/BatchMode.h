@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "convert/MainState.h"
-#include "convert/RunReporter.h"
+#include "app/MainState.h"
+#include "base/RunReporter.h"
 
 namespace tagloom {
 

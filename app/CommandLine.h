@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/MainState.h"
+#include "app/MainState.h"
 
 namespace tagloom {
 

@@ -14,9 +14,9 @@
 
 #include "app/Commands.h"
 #include "app/ExitCodes.h"
+#include "app/MainState.h"
 #include "convert/CharTable.h"
 #include "convert/Conversion.h"
-#include "convert/MainState.h"
 #include "rules/HtmlRules.h"
 #include "rules/RuleFile.h"
 #include "source/SourceError.h"
@@ -219,17 +219,17 @@ FolderRecord convertOne(const FolderPlan::Job& job, const Shared& shared) {
                               ec.message());
         }
         state.txtTarget = record.target;
+        FallbackRule fallback;
         if (shared.options.html) {
             PrepareHtmlConversion(state, reporter);
-            state.ruleForUnknownStyle = [](std::string_view styleName) {
+            fallback = [](std::string_view styleName) {
                 return std::optional<StyleRule>(HtmlRuleForStyle(styleName));
             };
         } else {
             state.rules = shared.rules.rules;
-            state.TemplateLines = shared.rules.TemplateLines;
-            state.TemplateCount = shared.rules.TemplateCount;
+            state.templateFrame = shared.rules.templateFrame;
         }
-        const RunResult result = RunConversion(state, reporter);
+        const RunResult result = ConvertActiveDocument(state, reporter, fallback);
         if (result.outcome == RunOutcome::Written) {
             return finish(FolderRecord::Status::Written, kExitWritten, reporter.messages);
         }

@@ -13,7 +13,7 @@
 #include "app/ExitCodes.h"
 #include "app/FolderMode.h"
 #include "app/ProgramDirectory.h"
-#include "convert/RunReporter.h"
+#include "base/RunReporter.h"
 #include "rules/RuleFile.h"
 
 namespace tagloom {

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "app/MainState.h"
 #include "app/Windows.h"
-#include "convert/MainState.h"
 
 namespace tagloom {
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "base/FileRead.h"
 #include "base/Utf8.h"
 
 namespace tagloom {
@@ -92,6 +93,16 @@ void ApplyCharTable(std::string& working, const CharTable& table) {
         }
     }
     working.swap(out);
+}
+
+EntityTable LoadEntityTable(const std::filesystem::path& file) {
+    EntityTable entities;
+    try {
+        entities.table = ParseCharTable(readWholeFile(file));
+    } catch (const FileReadError&) {
+        entities.problem = file.string() + " cannot be read: the characters were not replaced";
+    }
+    return entities;
 }
 
 }  // namespace tagloom

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Builds tagloom and runs every test, then again built with AddressSanitizer and UBSan.
+# The checks CI runs: the format, a build with warnings as errors and every test, clang-tidy,
+# the package, then the build and the tests again with AddressSanitizer and UBSan.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
 
+"$here/scripts/check-format.sh"
+
 "$here/scripts/setup.sh" "$here/build"
 ctest --test-dir "$here/build" --output-on-failure -j"$(nproc)"
+
+"$here/scripts/check-tidy.sh" "$here/build"
 
 # The .deb as a system receives it; on CI installed into the machine, elsewhere into a
 # clean root (TAGLOOM_INSTALL_DEB=1 installs it here too).

@@ -43,7 +43,8 @@ public:
 private:
     struct Entry {
         std::int64_t charStart;
-        std::size_t byteStart;  // in text_; the text ends at the next entry's byteStart - 1 (the mark)
+        std::size_t
+            byteStart;  // in text_; the text ends at the next entry's byteStart - 1 (the mark)
         std::uint32_t style;
         ListInfo list;
         std::uint32_t firstRun, runCount;
@@ -51,7 +52,7 @@ private:
         std::uint32_t firstLink, linkCount;
     };
     const Entry& entry(std::int64_t paragraph) const;  // 1-based; throws std::out_of_range
-    std::size_t byteEnd(std::size_t index) const;       // behind the paragraph mark
+    std::size_t byteEnd(std::size_t index) const;      // behind the paragraph mark
     std::uint32_t styleIndex(std::string name);
 
     std::string text_;  // all paragraphs, each followed by "\r"

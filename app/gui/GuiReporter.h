@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "app/gui/Desktop.h"
-#include "convert/RunReporter.h"
+#include "base/RunReporter.h"
 
 class QWidget;
 

@@ -743,20 +743,22 @@ void MainWindow::convertToHtml() {
     }
     refreshFromState();
     // Documents have more styles than the sixteen rows: the others become classed paragraphs.
-    state_.ruleForUnknownStyle = [](std::string_view style) -> std::optional<StyleRule> {
+    const FallbackRule htmlRule = [](std::string_view style) -> std::optional<StyleRule> {
         return HtmlRuleForStyle(style);
     };
-    runInBackground([this](RunReporter& reporter) { RunConversion(state_, reporter); },
-                    [this, before](std::exception_ptr failure) {
-                        state_.ruleForUnknownStyle = before.ruleForUnknownStyle;
-                        if (failure) {
-                            reportUnexpected(failure, before);
-                            return;
-                        }
-                        cmdView_->setEnabled(true);
-                        cmdViewNotepad_->setEnabled(true);
-                        desktop_.openWithDefaultApplication(Text(state_.txtTarget));
-                    });
+    runInBackground(
+        [this, htmlRule](RunReporter& reporter) {
+            ConvertActiveDocument(state_, reporter, htmlRule);
+        },
+        [this, before](std::exception_ptr failure) {
+            if (failure) {
+                reportUnexpected(failure, before);
+                return;
+            }
+            cmdView_->setEnabled(true);
+            cmdViewNotepad_->setEnabled(true);
+            desktop_.openWithDefaultApplication(Text(state_.txtTarget));
+        });
 }
 
 void MainWindow::loadRules() {
@@ -829,7 +831,7 @@ void MainWindow::selectTemplate() {
                                   Text(state_.rules.txtTemplate), QDir::currentPath(), false});
     if (!path) {
         state_.rules.txtTemplate.clear();
-        ClearTemplate(state_);
+        ClearTemplate(state_.templateFrame);
         txtTemplate_->clear();
         return;
     }
@@ -840,7 +842,7 @@ void MainWindow::selectTemplate() {
         const QFileInfo chosen(*path);
         QDir::setCurrent(chosen.absolutePath());
         state_.rules.txtTemplate = Text(chosen.fileName());
-        ReadTemplate(state_, *reporter_);
+        ReadTemplate(state_.rules, state_.templateFrame, *reporter_);
     } catch (...) {
         reportUnexpected(std::current_exception(), before);
         return;

@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
+#include "app/MainState.h"
 #include "app/gui/Desktop.h"
-#include "convert/MainState.h"
-#include "convert/RunReporter.h"
+#include "base/RunReporter.h"
 #include "rules/RuleFile.h"
 
 class QAction;

@@ -49,8 +49,13 @@ TEST(StoredDocument, DumpIsStable) {
     CharFormat f;
     f.italic = true;
     f.underline = UnderlineDouble;
-    doc.appendParagraph({.text = "a\x0b" "b\\", .style = "List", .list = {1, 2}, .runs = {{0, 1, f}},
-                         .footnotes = {{2, "note", 1}}, .hyperlinks = {{3, 1, "#top", "b"}}});
+    doc.appendParagraph({.text = "a\x0b"
+                                 "b\\",
+                         .style = "List",
+                         .list = {1, 2},
+                         .runs = {{0, 1, f}},
+                         .footnotes = {{2, "note", 1}},
+                         .hyperlinks = {{3, 1, "#top", "b"}}});
     EXPECT_EQ(dumpDocument(doc),
               "paragraphs: 1 characters: 5\n"
               "[1] style=\"List\" list=1/2\n"

@@ -343,7 +343,7 @@ TEST_F(CommandsTest, TemplateDialogTakesTheBareNameAndACancelEmptiesTheField) {
     EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join("|").toStdString();
     EXPECT_EQ(desktop.fileRequests.back().title, "Select XML Template ");
     EXPECT_EQ(get<QLineEdit>("txtTemplate")->text(), "frame.txt");
-    EXPECT_EQ(state.TemplateCount, 3);
+    EXPECT_EQ(state.templateFrame.count, 3);
 
     const QString useless = dir.filePath("plain.txt");
     WriteAll(useless, "no marker\r\n");
