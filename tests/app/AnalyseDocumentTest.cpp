@@ -26,7 +26,7 @@ std::shared_ptr<StoredDocument> documentWith(const std::vector<std::string>& sty
 class Recorder : public RunReporter {
 public:
     void status(const std::string& text) override { statuses.push_back(text); }
-    void progressMaximum(std::int64_t maximum) override { this->maximum = maximum; }
+    void progressMaximum(std::int64_t value) override { maximum = value; }
     void progressValue(std::int64_t value) override { values.push_back(value); }
     void message(const std::string& text, const std::string&) override { messages.push_back(text); }
     bool ask(const std::string&, const std::string&) override { return false; }
