@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -594,6 +595,9 @@ int RunFolder(const FolderOptions& options, const fs::path& programDirectory, st
     };
     for (const FolderRecord& record : plan.settled) take(record);
 
+    // libzip turns the packages' DOS times into time_t through mktime, and glibc reads the
+    // time zone on its first use; once here, the workers' calls find it read already.
+    ::tzset();
     const InterruptGuard interruptGuard;
     std::atomic<std::size_t> next{0};
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
