@@ -5,29 +5,33 @@
 #include "rules/RuleFile.h"
 #include "source/Analysis.h"
 #include "source/DocumentOpener.h"
+#include "source/MessageText.h"
 #include "source/SourceError.h"
 
 namespace tagloom {
 
 void AnalyseSourceFile(MainState& state, const std::string& path, RunReporter& reporter) {
     std::shared_ptr<const WordDocument> document = OpenDocument(path);
+    for (const std::string& warning : document->warnings()) {
+        reporter.message(PrintableText(path) + ": " + warning);
+    }
     AnalyseDocument(state, std::move(document), path, reporter);
 }
 
-void LoadRulesAndTemplate(MainState& state, const std::string& path, RunReporter& reporter) {
+bool LoadRulesAndTemplate(MainState& state, const std::string& path, RunReporter& reporter) {
     LoadRuleFile(path, state.rules);
     if (state.rules.txtTemplate.empty()) {
         ClearTemplate(state);
-    } else {
-        ReadTemplate(state, reporter);
+        return true;
     }
+    return ReadTemplate(state, reporter);
 }
 
-void PrepareHtmlConversion(MainState& state, RunReporter& reporter) {
+bool PrepareHtmlConversion(MainState& state, RunReporter& reporter) {
     state.txtTarget = HtmlTarget(state.txtTarget, state.txtSource);
     ApplyHtmlRules(state.rules);
     state.rules.txtTemplate = (state.programDirectory / kHtmlTemplateName).string();
-    ReadTemplate(state, reporter);
+    return ReadTemplate(state, reporter);
 }
 
 }  // namespace tagloom

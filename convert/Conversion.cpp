@@ -1,8 +1,12 @@
 #include "convert/Conversion.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +18,7 @@
 #include "convert/Template.h"
 #include "convert/XmlTree.h"
 #include "source/AtomicFile.h"
+#include "source/MessageText.h"
 #include "source/Utf8.h"
 
 namespace tagloom {
@@ -198,6 +203,23 @@ RunResult Run::convertParagraph(std::int64_t i) {
     return {RunOutcome::Written, {}, 0};
 }
 
+// The target "-" is standard output, for pipelines; any other is replaced whole or not at all.
+void writeTarget(const std::string& target, std::string_view output) {
+    if (target != "-") {
+        WriteFileAtomically(target, output);
+        return;
+    }
+    while (!output.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, output.data(), output.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throw FileWriteError(std::string("cannot write to standard output: ") +
+                                 std::strerror(errno));
+        }
+        output.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
 }  // namespace
 
 std::string PrepareParagraphText(const MainState& state, std::string_view rawText,
@@ -248,8 +270,12 @@ RunResult Convert(MainState& state, RunReporter& reporter, std::string& output) 
         const std::filesystem::path tableFile = state.programDirectory / kCharTableFile;
         std::ifstream in(tableFile, std::ios::binary);
         if (!in) {
-            reporter.message(tableFile.string() +
-                             " cannot be read: the characters were not replaced");
+            // Output without its entities would pass for a good one: stop instead.
+            const std::string error = "the entity table " + QuotedText(tableFile.string()) +
+                                      " cannot be read: " + std::strerror(errno) +
+                                      "; nothing was written";
+            reporter.message(error);
+            return {RunOutcome::Failed, error, 0};
         } else {
             std::ostringstream content;
             content << in.rdbuf();
@@ -266,7 +292,7 @@ RunResult RunConversion(MainState& state, RunReporter& reporter) {
     RunResult result = Convert(state, reporter, output);
     if (result.outcome == RunOutcome::Written) {
         try {
-            WriteFileAtomically(state.txtTarget, output);
+            writeTarget(state.txtTarget, output);
             reporter.progressValue(state.ParagraphCount + 5);
         } catch (const FileWriteError& e) {
             result = {RunOutcome::Failed, e.what(), 0};

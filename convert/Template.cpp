@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "source/MessageText.h"
+
 namespace tagloom {
 
 namespace {
@@ -36,11 +38,21 @@ void ClearTemplate(MainState& state) {
     state.TemplateCount = 0;
 }
 
+std::string TemplatePath(const RuleSet& rules) {
+    const std::filesystem::path name(rules.txtTemplate);
+    if (name.empty() || name.is_absolute() || rules.txtRuleset.empty()) return rules.txtTemplate;
+    const std::filesystem::path beside =
+        std::filesystem::path(rules.txtRuleset).parent_path() / name;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(beside, ec)) return beside.string();
+    return rules.txtTemplate;
+}
+
 bool ReadTemplate(MainState& state, RunReporter& reporter) {
-    const std::string name = state.rules.txtTemplate;
+    const std::string name = TemplatePath(state.rules);
     std::error_code ec;
     if (name.empty() || !std::filesystem::is_regular_file(name, ec)) {
-        reporter.message("Template " + name + " not found!");
+        reporter.message("Template " + QuotedText(name) + " not found!");
         state.rules.txtTemplate.clear();
         ClearTemplate(state);
         return false;
@@ -49,7 +61,7 @@ bool ReadTemplate(MainState& state, RunReporter& reporter) {
     std::ostringstream content;
     content << in.rdbuf();
     if (!in && !in.eof()) {
-        reporter.message("Template " + name +
+        reporter.message("Template " + QuotedText(name) +
                          " cannot be read: " + std::generic_category().message(errno));
         state.rules.txtTemplate.clear();
         ClearTemplate(state);

@@ -28,6 +28,7 @@ public:
     // sorted and cut so that they never overlap. Invalid UTF-8 becomes U+FFFD.
     void appendParagraph(ParagraphData paragraph);
     void reserve(std::size_t paragraphs, std::size_t textBytes);
+    void addWarning(std::string warning) { warnings_.push_back(std::move(warning)); }
 
     std::int64_t paragraphCount() const override;
     std::int64_t characterCount() const override;
@@ -39,11 +40,13 @@ public:
     std::span<const FormatRun> formatRuns(std::int64_t paragraph) const override;
     std::span<const FootnoteRef> footnotes(std::int64_t paragraph) const override;
     std::span<const HyperlinkSpan> hyperlinks(std::int64_t paragraph) const override;
+    std::span<const std::string> warnings() const override { return warnings_; }
 
 private:
     struct Entry {
         std::int64_t charStart;
-        std::size_t byteStart;  // in text_; the text ends at the next entry's byteStart - 1 (the mark)
+        std::size_t
+            byteStart;  // in text_; the text ends at the next entry's byteStart - 1 (the mark)
         std::uint32_t style;
         ListInfo list;
         std::uint32_t firstRun, runCount;
@@ -51,7 +54,7 @@ private:
         std::uint32_t firstLink, linkCount;
     };
     const Entry& entry(std::int64_t paragraph) const;  // 1-based; throws std::out_of_range
-    std::size_t byteEnd(std::size_t index) const;       // behind the paragraph mark
+    std::size_t byteEnd(std::size_t index) const;      // behind the paragraph mark
     std::uint32_t styleIndex(std::string name);
 
     std::string text_;  // all paragraphs, each followed by "\r"
@@ -62,6 +65,7 @@ private:
     std::vector<FormatRun> runs_;
     std::vector<FootnoteRef> notes_;
     std::vector<HyperlinkSpan> links_;
+    std::vector<std::string> warnings_;
 };
 
 }  // namespace tagloom

@@ -122,6 +122,14 @@ public:
 #endif
     }
 
+    std::vector<std::string> warnings() const {
+#if TAGLOOM_HAVE_DOCPROPS
+        return formatting_->warnings();
+#else
+        return {};
+#endif
+    }
+
 private:
 #if TAGLOOM_HAVE_DOCPROPS
     std::optional<Formatting> formatting_;
@@ -573,6 +581,7 @@ std::unique_ptr<StoredDocument> readDocStreams(std::span<const std::uint8_t> wor
     builder.readNotes(std::move(notes));
     builder.readSections(table);
     builder.build();
+    for (std::string& warning : properties.warnings()) document->addWarning(std::move(warning));
     return document;
 }
 

@@ -14,7 +14,8 @@ using testing::RecordingReporter;
 using testing::setRow;
 using testing::stateWith;
 
-const std::string kLevelWarning = "problems with your rules in 'level'-definition - automatic corretion";
+const std::string kLevelWarning =
+    "problems with your rules in 'level'-definition - automatic corretion";
 
 // Rows L1..L5 map styles "L1".."L5" to tags e1..e5 at their level.
 MainState levelledState(const std::vector<Para>& paragraphs) {
@@ -34,16 +35,20 @@ TEST(ConversionRun, ElementsNestByLevelAndKeepDocumentOrder) {
     const std::vector<Case> cases = {
         {"deeper level after a shallower one goes to the root, after it",
          {{"L1", "a"}, {"L2", "b"}, {"L1", "c"}, {"L3", "d"}},
-         "<body><e1>a<e2>b</e2></e1><e1>c</e1><e3>d</e3></body>\r\n", 1},
+         "<body><e1>a<e2>b</e2></e1><e1>c</e1><e3>d</e3></body>\r\n",
+         1},
         {"latest element of the level above is the parent",
          {{"L1", "a"}, {"L2", "b"}, {"L1", "c"}, {"L2", "e"}},
-         "<body><e1>a<e2>b</e2></e1><e1>c<e2>e</e2></e1></body>\r\n", 0},
+         "<body><e1>a<e2>b</e2></e1><e1>c<e2>e</e2></e1></body>\r\n",
+         0},
         {"first paragraph at level 2 warns once",
          {{"L2", "x"}, {"L2", "y"}, {"L1", "z"}},
-         "<body><e2>x</e2><e2>y</e2><e1>z</e1></body>\r\n", 1},
+         "<body><e2>x</e2><e2>y</e2><e1>z</e1></body>\r\n",
+         1},
         {"level 3 with level 2 never used",
          {{"L1", "a"}, {"L3", "c"}, {"L4", "d"}},
-         "<body><e1>a</e1><e3>c<e4>d</e4></e3></body>\r\n", 1},
+         "<body><e1>a</e1><e3>c<e4>d</e4></e3></body>\r\n",
+         1},
         {"no paragraphs", {}, "<body></body>\r\n", 0},
     };
     for (const Case& c : cases) {
@@ -57,8 +62,8 @@ TEST(ConversionRun, ElementsNestByLevelAndKeepDocumentOrder) {
 }
 
 TEST(ConversionRun, RemovedEmptyParagraphGivesItsLevelBack) {
-    MainState state = levelledState({{"L1", "a"}, {"L2", "b"}, {"L3", "c"}, {"L1", " "},
-                                     {"L4", "d"}, {"L2", ""}, {"L3", "e"}});
+    MainState state = levelledState(
+        {{"L1", "a"}, {"L2", "b"}, {"L3", "c"}, {"L1", " "}, {"L4", "d"}, {"L2", ""}, {"L3", "e"}});
     state.rules.mnuIgnoreEmptyP = -1;
     RecordingReporter reporter;
     EXPECT_EQ(convertToText(state, reporter),
@@ -112,7 +117,8 @@ TEST(ConversionRun, RowFeatures) {
 }
 
 TEST(ConversionRun, StatusLineProgressAndFinish) {
-    MainState state = stateWith({{"P", "A paragraph longer than twenty characters"}, {"P", "short"}});
+    MainState state =
+        stateWith({{"P", "A paragraph longer than twenty characters"}, {"P", "short"}});
     setRow(state.rules, 1, "P", "p");
     state.txtTarget = (std::filesystem::temp_directory_path() / "tagloom-status.xml").string();
     RecordingReporter reporter;
@@ -164,7 +170,8 @@ TEST_F(StoppedRun, LeavesTheEarlierTargetAsItWas) {
          "rule row 1, attribute 1: the name \"1st\" is not a valid XML attribute name"},
     };
     for (const Case& c : cases) {
-        MainState state = stateWith({{"P", "one"}, {std::string(c.outcome == RunOutcome::RuleError ? "Q" : "P"), "two"}});
+        MainState state = stateWith(
+            {{"P", "one"}, {std::string(c.outcome == RunOutcome::RuleError ? "Q" : "P"), "two"}});
         state.rules.txtRootElement = c.root;
         setRow(state.rules, 1, "P", c.tag);
         state.rules.row(1).slot(1).name = c.attribute;
@@ -197,6 +204,22 @@ TEST_F(StoppedRun, UnwritableTargetIsReported) {
     EXPECT_NE(result.error.find("/nonexistent-folder/out.xml"), std::string::npos) << result.error;
 }
 
+// Output without its entities would pass for a good one.
+TEST_F(StoppedRun, MissingEntityTableStopsTheRun) {
+    MainState state = stateWith({{"P", "one"}});
+    setRow(state.rules, 1, "P", "p");
+    state.rules.chkUml = 1;
+    state.programDirectory = "/nonexistent-folder";
+    state.txtTarget = target_.string();
+    RecordingReporter reporter;
+    const RunResult result = ConvertClick(state, reporter);
+    EXPECT_EQ(result.outcome, RunOutcome::Failed);
+    EXPECT_NE(result.error.find("\"/nonexistent-folder/char_conversion_table.txt\" cannot be read"),
+              std::string::npos)
+        << result.error;
+    EXPECT_EQ(targetContent(), "earlier output\r\n");
+}
+
 TEST(ConversionRun, UnknownStyleFallbackRule) {
     MainState state = stateWith({{"Standard", "a"}, {"Quote", "b"}});
     setRow(state.rules, 1, "Standard", "p");
@@ -217,8 +240,17 @@ TEST(ParagraphTextPreparation, CleanUp) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"a\xE2\x80\x93" "b\xE2\x80\x94" "c\x1F" "d\x0B" "e", "br", "a-b-cd~63254627-br~e"},
-        {"a\x0B" "b", "", "a\x0B" "b"},
+        {"a\xE2\x80\x93"
+         "b\xE2\x80\x94"
+         "c\x1F"
+         "d\x0B"
+         "e",
+         "br", "a-b-cd~63254627-br~e"},
+        {"a\x0B"
+         "b",
+         "",
+         "a\x0B"
+         "b"},
         {"plain \x01 text", "br", "plain \x01 text"},
         {"", "br", ""},
     };

@@ -27,10 +27,12 @@ TEST(CharTable, ReplacesListedCharactersEverywhere) {
     const CharTable table = ParseCharTable(
         "auml,228,x\nA,65,x\nfirst,960,x\nsecond,960,x\nquot8220,8220,x\nalpha,945,x\n"
         "ndash,8211,x\nemoji,128512,x\n");
-    std::string working = "<p t=\"\xC3\xA4\">A \xC3\xA4 \xCF\x80 \xCE\xB1 \xE2\x80\x9C \xE2\x80\x93 "
-                          "\xF0\x9F\x98\x80 \xC3\xB6</p>";
+    std::string working =
+        "<p t=\"\xC3\xA4\">A \xC3\xA4 \xCF\x80 \xCE\xB1 \xE2\x80\x9C \xE2\x80\x93 "
+        "\xF0\x9F\x98\x80 \xC3\xB6</p>";
     ApplyCharTable(working, table);
-    EXPECT_EQ(working, "<p t=\"&auml;\">A &auml; &first; &alpha; &quot8220; &ndash; &emoji; \xC3\xB6</p>");
+    EXPECT_EQ(working,
+              "<p t=\"&auml;\">A &auml; &first; &alpha; &quot8220; &ndash; &emoji; \xC3\xB6</p>");
 }
 
 class TemplateFile : public ::testing::Test {
@@ -54,7 +56,8 @@ TEST_F(TemplateFile, FramesTheWorkingText) {
         {"second marker line is a footer line", "<!-- word text -->\r\n<!-- word text -->",
          "\r\n\r\nT\r\n<!-- word text -->\r\n\r\n"},
         {"marker as last line", "H\r\n<!-- word text -->", "H\r\n\r\n\r\nT\r\n\r\n"},
-        {"lone LF and lone CR end lines", "A\nB\r<!-- word text -->\nC", "A\r\nB\r\n\r\n\r\nT\r\nC\r\n\r\n"},
+        {"lone LF and lone CR end lines", "A\nB\r<!-- word text -->\nC",
+         "A\r\nB\r\n\r\n\r\nT\r\nC\r\n\r\n"},
     };
     for (const Case& c : cases) {
         write(c.content);
@@ -68,17 +71,19 @@ TEST_F(TemplateFile, FramesTheWorkingText) {
 }
 
 TEST_F(TemplateFile, UnusableFilesLeaveNoTemplateInForce) {
-    const std::string missing = (std::filesystem::temp_directory_path() / "tagloom-no-such.txt").string();
+    const std::string missing =
+        (std::filesystem::temp_directory_path() / "tagloom-no-such.txt").string();
     struct Case {
         const char* name;
         std::optional<std::string> content;  // none: the file does not exist
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"missing", std::nullopt, "Template " + missing + " not found!"},
+        {"missing", std::nullopt, "Template \"" + missing + "\" not found!"},
         {"no marker line", "<!-- WORD TEXT -->\r\n<!--  word text -->",
          "File not loaded - This file is not usefull as template. Please read the manual!"},
-        {"empty file", "", "File not loaded - This file is not usefull as template. Please read the manual!"},
+        {"empty file", "",
+         "File not loaded - This file is not usefull as template. Please read the manual!"},
     };
     for (const Case& c : cases) {
         MainState state;
