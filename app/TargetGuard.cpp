@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "source/AtomicFile.h"
 #include "source/MessageText.h"
 
 namespace tagloom {
@@ -14,21 +15,6 @@ namespace tagloom {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The file a chain of symbolic links ends at (the path itself when it is none); a link that
-// points nowhere gives the path where the new file would be created.
-fs::path finalPath(const fs::path& path) {
-    fs::path current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-        std::error_code ec;
-        const fs::path next = fs::read_symlink(current, ec);
-        if (ec) return current;
-        current = next.is_absolute() ? next : current.parent_path() / next;
-    }
-    return current;
-}
 
 std::string kindOf(mode_t mode) {
     if (S_ISFIFO(mode)) return "a FIFO";
@@ -69,7 +55,7 @@ std::string TargetRefusal(const std::string& target, const std::vector<RunInput>
 
     // The new content is written beside the file itself (through a symbolic link, beside
     // the file it points to) and then given its name: that folder must take a new file.
-    fs::path folder = finalPath(target).parent_path();
+    fs::path folder = FileBehindLinks(target).parent_path();
     if (folder.empty()) folder = ".";
     struct stat folderInfo {};
     if (::stat(folder.c_str(), &folderInfo) != 0) {

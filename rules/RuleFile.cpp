@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -147,10 +148,28 @@ std::string numberLine(long value) {
     return (value < 0 ? "" : " ") + std::to_string(value) + " ";
 }
 
+// A line as a message shows it: at most 40 bytes, control bytes as \xNN.
 std::string quoted(std::string_view text) {
     constexpr std::size_t kShown = 40;
-    if (text.size() > kShown) return "\"" + std::string(text.substr(0, kShown)) + "...\"";
-    return "\"" + std::string(text) + "\"";
+    std::string out = "\"";
+    for (char c : text.substr(0, kShown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + (text.size() > kShown ? "...\"" : "\"");
+}
+
+bool hasControlBytes(std::string_view bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\r' && c != '\n' && c != '\t') || byte == 0x7F;
+    });
 }
 
 // --- Reading ---------------------------------------------------------------------------------
@@ -447,9 +466,26 @@ void ParseRuleFile(std::string_view bytes, const std::string& fileName, RuleSet&
 }
 
 void LoadRuleFile(const std::string& path, RuleSet& rules) {
+    // A rule file is a few KiB; anything far larger is something else, and is not read whole.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxRuleFileSize) {
+        throw RuleFileError(path, 0, "is not a rule file: it is larger than 1 MiB");
+    }
     const std::string bytes = readWholeFile(path);
+    if (bytes.find('\0') != std::string::npos) {
+        throw RuleFileError(path, 0,
+                            "is not a rule file: it holds NUL bytes (a binary file, or text in "
+                            "UTF-16)");
+    }
     RuleSet loaded = rules;
-    ParseRuleFile(bytes, path, loaded);
+    try {
+        ParseRuleFile(bytes, path, loaded);
+    } catch (const RuleFileError& e) {
+        if (!hasControlBytes(bytes)) throw;
+        throw RuleFileError(path, e.line(),
+                            "is not a rule file (it holds control bytes): " + e.reason());
+    }
     loaded.txtRuleset = path;
     rules = std::move(loaded);
 }

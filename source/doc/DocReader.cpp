@@ -126,7 +126,7 @@ public:
 #endif
     }
 
-    std::vector<std::string> warnings() const {
+    std::vector<std::string> warnings() const override {
 #if TAGLOOM_HAVE_DOCPROPS
         return formatting_->warnings();
 #else

@@ -1,12 +1,15 @@
 // Runs the built program as a user or a script runs it: arguments in, exit status, stdout,
 // stderr and the target out. No display: every run unsets what would let windows open.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +19,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ExitCodes.h"
+#include "docx/DocxBuilder.h"
 
 namespace tagloom {
 namespace {
@@ -122,7 +126,7 @@ FolderState stateOf(const fs::path& folder) {
         } else {
             entry.kind = S_ISFIFO(info.st_mode) ? 'p' : 'o';
         }
-        state[fs::relative(item.path(), folder).string()] = entry;
+        state[item.path().lexically_relative(folder).string()] = entry;
     }
     return state;
 }
@@ -178,6 +182,7 @@ void replaceLine(const fs::path& file, int number, const std::string& line) {
 TEST_F(Program, CommandLineCases) {
     const std::string golden = readBytes(kFixtures / "batch.xml");
     const std::string example = (kExamples / "example.rul").string();
+    const std::string longName = std::string(246, 'n') + ".xml";  // 250 bytes
     const CommandCase cases[] = {
         // Files given to read are never the target, however the path is written.
         {"target is the source",
@@ -223,6 +228,29 @@ TEST_F(Program, CommandLineCases) {
          {"\"out.xml\" is not a regular file (it is a FIFO)"},
          {},
          [](const fs::path& d) { makeFifo(d / "out.xml"); }},
+        // A link stays a link; the file it points to gets the output.
+        {"target is a symbolic link",
+         {"--source", "batch.doc", "--target", "link.xml", "--rules", "batch.rul"},
+         kExitWritten,
+         {},
+         {{"old.xml", kGolden}},
+         [](const fs::path& d) { fs::create_symlink("old.xml", d / "link.xml"); }},
+        {"target is a link into another folder",
+         {"--source", "batch.doc", "--target", "link.xml", "--rules", "batch.rul"},
+         kExitWritten,
+         {},
+         {{"sub/old.xml", kGolden}},
+         [](const fs::path& d) {
+             fs::create_directory(d / "sub");
+             fs::copy_file(d / "old.xml", d / "sub" / "old.xml");
+             fs::create_symlink("sub/old.xml", d / "link.xml");
+         }},
+        {"target is a link to a file not there yet",
+         {"--source", "batch.doc", "--target", "link.xml", "--rules", "batch.rul"},
+         kExitWritten,
+         {},
+         {{"new.xml", kGolden}},
+         [](const fs::path& d) { fs::create_symlink("new.xml", d / "link.xml"); }},
         // A replaced file keeps its permissions, and its owner when root replaces it.
         {"permissions kept",
          {"--source", "batch.doc", "--target", "old.xml", "--rules", "batch.rul"},
@@ -251,6 +279,12 @@ TEST_F(Program, CommandLineCases) {
          },
          "",
          true},
+        {"file name of 250 bytes",
+         {"--source", "batch.doc", "--target", longName, "--rules", "batch.rul"},
+         kExitWritten,
+         {},
+         {{longName, kGolden}},
+         [&longName](const fs::path& d) { std::ofstream(d / longName) << "<old/>\n"; }},
         {"standard output",
          {"--source", "batch.doc", "--target", "-", "--rules", "batch.rul"},
          kExitWritten,
@@ -325,6 +359,33 @@ TEST_F(Program, CommandLineCases) {
          {"Rules-File \"r.rul\" is a directory"},
          {},
          [](const fs::path& d) { fs::create_directory(d / "r.rul"); }},
+        {"rule set in UTF-16",
+         {"--source", "batch.doc", "--target", "old.xml", "--rules", "u16.rul"},
+         kExitRulesUnreadable,
+         {"\"u16.rul\": is not a rule file: it holds NUL bytes"},
+         {},
+         [](const fs::path& d) {
+             std::string text = "\xFF\xFE";
+             for (char c : readBytes(d / "batch.rul")) text += std::string{c, '\0'};
+             std::ofstream(d / "u16.rul", std::ios::binary) << text;
+         }},
+        {"rule set with control bytes",
+         {"--source", "batch.doc", "--target", "old.xml", "--rules", "ctl.rul"},
+         kExitRulesUnreadable,
+         {"is not a rule file (it holds control bytes): expected the hard-format switch as a "
+          "whole number, found \"\\x01\\x02\""},
+         {},
+         [](const fs::path& d) {
+             std::ofstream(d / "ctl.rul", std::ios::binary) << "a\r\nb\r\n\x01\x02\r\n";
+         }},
+        {"rule set larger than any real one",
+         {"--source", "batch.doc", "--target", "old.xml", "--rules", "big.rul"},
+         kExitRulesUnreadable,
+         {"\"big.rul\": is not a rule file: it is larger than 1 MiB"},
+         {},
+         [](const fs::path& d) {
+             std::ofstream(d / "big.rul", std::ios::binary) << std::string(2 << 20, 'x');
+         }},
         // Degraded output is no success.
         {"template missing",
          {"--source", "batch.doc", "--target", "old.xml", "--rules", "batch.rul"},
@@ -465,6 +526,108 @@ TEST_F(Program, CommandLineCases) {
         }
         fs::permissions(folder, fs::perms(0755));
         if (fs::exists(folder / "ro")) fs::permissions(folder / "ro", fs::perms(0755));
+    }
+}
+
+// ---- Interrupted runs ------------------------------------------------------------------------
+
+// A document long enough that writing its output takes a moment.
+void writeLongDocx(const fs::path& path) {
+    docx::testing::DocxSpec spec;
+    for (int i = 0; i < 60000; ++i) {
+        spec.body += "<w:p><w:r><w:t>Paragraph " + std::to_string(i) +
+                     " of a long document, with words enough to fill a line of output.</w:t>"
+                     "</w:r></w:p>";
+    }
+    const std::vector<std::uint8_t> bytes = docx::testing::makeDocx(spec);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+pid_t startProgram(const fs::path& folder, const std::vector<std::string>& arguments,
+                   bool namedTemporary) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    if (::chdir(folder.c_str()) != 0) ::_exit(127);
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(name);
+    if (namedTemporary) {
+        ::setenv("TAGLOOM_NO_O_TMPFILE", "1", 1);
+    } else {
+        ::unsetenv("TAGLOOM_NO_O_TMPFILE");
+    }
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd) ::dup2(null, fd);
+    std::vector<char*> argv{const_cast<char*>(TAGLOOM_EXECUTABLE)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(TAGLOOM_EXECUTABLE, argv.data());
+    ::_exit(127);
+}
+
+// True once the program has its output's temporary file open: a hidden name in the folder
+// (the named way), or an unnamed file of the folder among its open files.
+bool writingOutput(pid_t pid, const fs::path& folder, bool named) {
+    std::error_code ec;
+    if (named) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+            if (entry.path().filename().string().starts_with(".")) return true;
+        }
+        return false;
+    }
+    const std::string inFolder = folder.string() + "/";
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string file = fs::read_symlink(entry.path(), ec).string();
+        if (file.starts_with(inFolder) && file.ends_with("(deleted)")) return true;
+    }
+    return false;
+}
+
+// A run stopped by a signal while it writes its output leaves the old target and nothing
+// else: the hidden temporary removed on SIGINT, SIGTERM and SIGHUP, and none there at all
+// for SIGKILL while the output has no name yet.
+TEST_F(Program, InterruptedWritesLeaveNothingBehind) {
+    const fs::path folder = dir_ / "long";
+    fs::create_directory(folder);
+    writeLongDocx(folder / "long.docx");
+    std::ofstream(folder / "out.html") << "<old/>\n";
+    const FolderState before = stateOf(folder);
+    const std::vector<std::string> arguments = {"--html", "long.docx", "--target", "out.html"};
+    struct Case {
+        bool named;
+        int signal;
+    };
+    for (const Case c : {Case{true, SIGINT}, Case{true, SIGTERM}, Case{true, SIGHUP},
+                         Case{false, SIGKILL}, Case{false, SIGINT}}) {
+        SCOPED_TRACE(std::string(c.named ? "named, " : "unnamed, ") + ::strsignal(c.signal));
+        bool interrupted = false;
+        for (int attempt = 0; attempt < 5 && !interrupted; ++attempt) {
+            const pid_t pid = startProgram(folder, arguments, c.named);
+            ASSERT_GT(pid, 0);
+            int status = 0;
+            for (;;) {
+                if (writingOutput(pid, folder, c.named)) {
+                    ::kill(pid, c.signal);
+                    interrupted = true;
+                    break;
+                }
+                if (::waitpid(pid, &status, WNOHANG) == pid) break;
+            }
+            if (interrupted) {
+                ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+                const FolderState after = stateOf(folder);
+                EXPECT_TRUE(after == before) << describe(after);
+            } else {
+                // Done before the write was seen: the whole output, and again.
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                EXPECT_EQ(stateOf(folder).size(), before.size());
+                std::ofstream(folder / "out.html") << "<old/>\n";
+            }
+        }
+        EXPECT_TRUE(interrupted) << "the write was never seen";
     }
 }
 
