@@ -236,6 +236,8 @@ void WriteFileAtomically(const fs::path& path, std::string_view content) {
                 const int error = errno;
                 if (error == EEXIST && attempt < 100) continue;
                 ::close(fd);
+                // Without /proc the unnamed file cannot be named: the named way, anew.
+                if (error == ENOENT) break;
                 if (error == EACCES || error == EPERM || error == EROFS) folderFailure(error);
                 failErrno(path, error);
             }
