@@ -185,7 +185,9 @@ int RunBatch(MainState& state, const CommandLineValues& values, RunReporter& rep
     if (!values.target.empty()) state.txtTarget = values.target;
     if (values.rules.empty()) return openWindows(state);
     try {
-        if (!LoadRulesAndTemplate(state, values.rules, reporter)) {
+        bool templateRead = true;
+        LoadRulesAndTemplate(state, values.rules, reporter, &templateRead);
+        if (!templateRead) {
             reporter.message("the conversion stopped: nothing was written");
             return kExitConversionStopped;
         }

@@ -232,6 +232,8 @@ std::string UsageText() {
            "  tagloom --convert-rules IN OUT           rewrite the rule set IN (.rul or TOML) as\n"
            "                                           OUT, in the form its extension names\n"
            "                                           (.rul or .toml)\n"
+           "  tagloom --out-dir OUT (--rules RUL | --html) [--jobs N] [--report FILE] [--update]\n"
+           "          SOURCE...                        convert Word files and folders into OUT\n"
            "  tagloom --help | --version               (also -h, -V)\n"
            "\n"
            "Paths in the one-text form may hold blanks but no double quote; blanks around\n"
@@ -240,7 +242,8 @@ std::string UsageText() {
            "file, or a file you may not write is refused before anything is read.\n"
            "Exit status: 0 written, 2 command line, 3 source, 4 rule set, 5 conversion\n"
            "stopped or target refused (nothing written), 6 no windows (no display),\n"
-           "1 anything else (such as standard output not writable).\n";
+           "1 anything else (such as standard output not writable); with --out-dir the worst\n"
+           "of the documents'.\n";
 }
 
 }  // namespace tagloom

@@ -18,13 +18,17 @@ void AnalyseSourceFile(MainState& state, const std::string& path, RunReporter& r
     AnalyseDocument(state, std::move(document), path, reporter);
 }
 
-bool LoadRulesAndTemplate(MainState& state, const std::string& path, RunReporter& reporter) {
-    LoadRuleFile(path, state.rules);
+RuleFileForm LoadRulesAndTemplate(MainState& state, const std::string& path, RunReporter& reporter,
+                                  bool* templateRead) {
+    const RuleFileForm form = LoadRuleFile(path, state.rules);
     if (state.rules.txtTemplate.empty()) {
         ClearTemplate(state);
-        return true;
+        if (templateRead) *templateRead = true;
+        return form;
     }
-    return ReadTemplate(state, reporter);
+    const bool read = ReadTemplate(state, reporter);
+    if (templateRead) *templateRead = read;
+    return form;
 }
 
 bool PrepareHtmlConversion(MainState& state, RunReporter& reporter) {

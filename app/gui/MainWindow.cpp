@@ -761,12 +761,12 @@ void MainWindow::convertToHtml() {
 }
 
 void MainWindow::loadRules() {
-    const auto path = askForFile({"Load Ruleset ", "Ruleset File (*.rul)",
+    const auto path = askForFile({"Load Ruleset ", "Ruleset File (*.rul *.toml)",
                                   Text(state_.rules.txtRuleset), QDir::currentPath(), false});
     if (!path || path->isEmpty()) return;
     const MainState before = state_;
     try {
-        LoadRulesAndTemplate(state_, Text(*path), *reporter_);
+        ruleForm_ = LoadRulesAndTemplate(state_, Text(*path), *reporter_);
     } catch (...) {
         reportUnexpected(std::current_exception(), before, "unexspected error nr:");
         return;
@@ -775,12 +775,18 @@ void MainWindow::loadRules() {
 }
 
 void MainWindow::saveRules() {
-    const auto path = askForFile({"Save Ruleset ", "Ruleset File (*.rul)",
-                                  Text(state_.rules.txtRuleset), QDir::currentPath(), true});
+    // Both forms; the one of the file loaded or saved last comes first and is taken for a
+    // name that ends in neither extension.
+    const QString rul = "Ruleset File (*.rul)", toml = "Readable Ruleset File (*.toml)";
+    const auto path = askForFile(
+        {"Save Ruleset ", ruleForm_ == RuleFileForm::Toml ? toml + ";;" + rul : rul + ";;" + toml,
+         Text(state_.rules.txtRuleset), QDir::currentPath(), true});
     if (!path || path->isEmpty()) return;
     const MainState before = state_;
     try {
-        SaveRuleFile(Text(*path), state_.rules);
+        const RuleFileForm form = RuleFileFormOfName(Text(*path)).value_or(ruleForm_);
+        SaveRuleFile(Text(*path), state_.rules, form);
+        ruleForm_ = form;
     } catch (...) {
         reportUnexpected(std::current_exception(), before);
         return;

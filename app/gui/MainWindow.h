@@ -12,6 +12,7 @@
 #include "app/gui/Desktop.h"
 #include "convert/MainState.h"
 #include "convert/RunReporter.h"
+#include "rules/RuleFile.h"
 
 class QAction;
 class QCheckBox;
@@ -96,6 +97,7 @@ private:
     GuiReporter* reporter_;
     QThread* worker_ = nullptr;
     bool refreshing_ = false;
+    RuleFileForm ruleForm_ = RuleFileForm::Rul;  // of the rule file loaded or saved last
 
     QLineEdit* txtSource_;
     QLineEdit* txtTarget_;
