@@ -11,6 +11,7 @@
 #include "app/Commands.h"
 #include "app/ExitCodes.h"
 #include "app/TargetGuard.h"
+#include "base/MessageText.h"
 #include "convert/CharTable.h"
 #include "convert/Conversion.h"
 #include "convert/Template.h"
@@ -18,7 +19,6 @@
 #include "rules/RuleFile.h"
 #include "source/DocumentDump.h"
 #include "source/DocumentOpener.h"
-#include "source/MessageText.h"
 #include "source/SourceError.h"
 
 namespace tagloom {

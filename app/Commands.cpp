@@ -1,11 +1,11 @@
 #include "app/Commands.h"
 
+#include "base/MessageText.h"
 #include "convert/Template.h"
 #include "rules/HtmlRules.h"
 #include "rules/RuleFile.h"
 #include "source/Analysis.h"
 #include "source/DocumentOpener.h"
-#include "source/MessageText.h"
 #include "source/SourceError.h"
 
 namespace tagloom {

@@ -22,10 +22,9 @@
 #include "app/ExitCodes.h"
 #include "app/FolderMode.h"
 #include "app/ProgramDirectory.h"
-#include "app/Windows.h"
+#include "base/MessageText.h"
 #include "convert/RunReporter.h"
 #include "rules/RuleFile.h"
-#include "source/MessageText.h"
 
 namespace tagloom {
 
@@ -106,14 +105,14 @@ bool waylandAnswers(const std::string& name) {
 }
 
 // The windows if a display can show them; otherwise say why not and end.
-int openWindowsIfPossible(MainState& state, int argc, char** argv, RunReporter& reporter,
-                          const char* situation) {
+int openWindowsIfPossible(WindowStart openWindows, MainState& state, int argc, char** argv,
+                          RunReporter& reporter, const char* situation) {
     if (const std::string problem = displayProblem(); !problem.empty()) {
         reporter.message(std::string(situation) + problem +
                          ", so the windows cannot open; see tagloom --help");
         return kExitNoWindows;
     }
-    return startWindows(state, argc, argv);
+    return openWindows(state, argc, argv);
 }
 
 // Standard output flushed; a failure (a full disk, a closed pipe) is said and counts.
@@ -166,7 +165,7 @@ bool displayAvailable() {
 
 namespace {
 
-int run(int argc, char** argv, BatchReporter& reporter) {
+int run(int argc, char** argv, BatchReporter& reporter, WindowStart openWindows) {
     try {
         MainState state;
         for (StyleRule& row : state.rules.rows) row.level = "1";
@@ -188,7 +187,7 @@ int run(int argc, char** argv, BatchReporter& reporter) {
         const Invocation invocation = ParseArguments(arguments);
         switch (invocation.mode) {
             case Invocation::Mode::Windows:
-                return openWindowsIfPossible(state, argc, argv, reporter, "");
+                return openWindowsIfPossible(openWindows, state, argc, argv, reporter, "");
             case Invocation::Mode::SyntaxHelp:
                 std::cout << kSyntaxHelp << '\n';
                 return kExitWritten;
@@ -216,7 +215,7 @@ int run(int argc, char** argv, BatchReporter& reporter) {
             case Invocation::Mode::Batch:
                 return RunBatch(state, invocation.values, reporter, [&](MainState& analysed) {
                     return openWindowsIfPossible(
-                        analysed, argc, argv, reporter,
+                        openWindows, analysed, argc, argv, reporter,
                         "no rule set given, so the windows would open with this analysis; ");
                 });
         }
@@ -230,14 +229,14 @@ int run(int argc, char** argv, BatchReporter& reporter) {
 
 }  // namespace
 
-int Main(int argc, char** argv) {
+int Main(int argc, char** argv, WindowStart openWindows) {
     // Documents are read by the program's own readers and the XML is written by its own
     // serialiser, so start-up has no word processor to look for, start or hide, and no XML
     // component to probe: the first thing that can fail is the command line itself.
     BatchReporter reporter(std::cerr, ::isatty(STDERR_FILENO) == 1);
     // A closed pipe on standard output is a write error to report, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
-    const int status = run(argc, argv, reporter);
+    const int status = run(argc, argv, reporter, openWindows);
     return finishStandardOutput(status, reporter);
 }
 

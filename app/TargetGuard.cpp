@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "source/AtomicFile.h"
-#include "source/MessageText.h"
+#include "base/AtomicFile.h"
+#include "base/MessageText.h"
 
 namespace tagloom {
 

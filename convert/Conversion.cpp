@@ -7,9 +7,11 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "base/AtomicFile.h"
+#include "base/FileRead.h"
+#include "base/MessageText.h"
+#include "base/Utf8.h"
 #include "convert/CharTable.h"
 #include "convert/InlineMarkers.h"
 #include "convert/ListMarkers.h"
@@ -17,9 +19,6 @@
 #include "convert/PostProcess.h"
 #include "convert/Template.h"
 #include "convert/XmlTree.h"
-#include "source/AtomicFile.h"
-#include "source/MessageText.h"
-#include "source/Utf8.h"
 
 namespace tagloom {
 
@@ -268,19 +267,17 @@ RunResult Convert(MainState& state, RunReporter& reporter, std::string& output) 
     });
     if (state.rules.chkUml == 1) {
         const std::filesystem::path tableFile = state.programDirectory / kCharTableFile;
-        std::ifstream in(tableFile, std::ios::binary);
-        if (!in) {
+        std::string content;
+        try {
+            content = readWholeFile(tableFile);
+        } catch (const FileReadError& e) {
             // Output without its entities would pass for a good one: stop instead.
-            const std::string error = "the entity table " + QuotedText(tableFile.string()) +
-                                      " cannot be read: " + std::strerror(errno) +
-                                      "; nothing was written";
+            const std::string error = "the entity table " + QuotedText(tableFile.string()) + " " +
+                                      e.reason() + "; nothing was written";
             reporter.message(error);
             return {RunOutcome::Failed, error, 0};
-        } else {
-            std::ostringstream content;
-            content << in.rdbuf();
-            ApplyCharTable(working, ParseCharTable(content.str()));
         }
+        ApplyCharTable(working, ParseCharTable(content));
     }
     output = FrameWithTemplate(state, std::move(working));
     return result;

@@ -1,10 +1,9 @@
 #include "convert/Template.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "source/MessageText.h"
+#include "base/FileRead.h"
+#include "base/MessageText.h"
 
 namespace tagloom {
 
@@ -57,17 +56,16 @@ bool ReadTemplate(MainState& state, RunReporter& reporter) {
         ClearTemplate(state);
         return false;
     }
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (!in && !in.eof()) {
-        reporter.message("Template " + QuotedText(name) +
-                         " cannot be read: " + std::generic_category().message(errno));
+    std::string content;
+    try {
+        content = readWholeFile(name);
+    } catch (const FileReadError& e) {
+        reporter.message("Template " + QuotedText(name) + " " + e.reason());
         state.rules.txtTemplate.clear();
         ClearTemplate(state);
         return false;
     }
-    std::vector<std::string> lines = splitLines(content.str());
+    std::vector<std::string> lines = splitLines(content);
     bool found = false;
     for (const std::string& line : lines) {
         if (line.find(kTemplateMarker) != std::string::npos) {

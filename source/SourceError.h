@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "source/MessageText.h"
+#include "base/MessageText.h"
 
 namespace tagloom {
 

@@ -20,8 +20,6 @@
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
-#include <fstream>
-#include <sstream>
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
@@ -32,13 +30,14 @@
 #include "app/gui/DocumentView.h"
 #include "app/gui/GuiReporter.h"
 #include "app/gui/SpecialWindow.h"
+#include "base/AtomicFile.h"
+#include "base/FileRead.h"
 #include "convert/Conversion.h"
 #include "convert/Template.h"
 #include "rules/DtdImport.h"
 #include "rules/HtmlRules.h"
 #include "rules/RuleFile.h"
 #include "source/Analysis.h"
-#include "source/AtomicFile.h"
 #include "source/SourceError.h"
 
 namespace tagloom::gui {
@@ -803,11 +802,13 @@ void MainWindow::importTags() {
     std::vector<std::string> names;
     try {
         const std::string file = Text(*path);
-        std::ifstream in(file, std::ios::binary);
-        if (!in) throw DtdImportError(file, 0, "the file cannot be opened");
-        std::ostringstream content;
-        content << in.rdbuf();
-        names = ReadDtdTagList(content.str(), file);
+        std::string content;
+        try {
+            content = readWholeFile(file);
+        } catch (const FileReadError& e) {
+            throw DtdImportError(file, 0, e.reason());
+        }
+        names = ReadDtdTagList(content, file);
     } catch (...) {
         reportUnexpected(std::current_exception(), before);
         return;

@@ -19,7 +19,8 @@
 
 #include "app/CommandLine.h"
 #include "app/ExitCodes.h"
-#include "docx/DocxBuilder.h"
+#include "support/DocxBuilder.h"
+#include "support/TempFolder.h"
 
 namespace tagloom {
 namespace {
@@ -49,15 +50,6 @@ struct Outcome {
 
 class Program : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tagloom_program_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     Outcome run(const std::vector<std::string>& arguments, const fs::path& workingDirectory = {}) {
         std::string command =
             "cd " + shellQuoted((workingDirectory.empty() ? dir_ : workingDirectory).string()) +
@@ -74,7 +66,8 @@ protected:
         return result;
     }
 
-    fs::path dir_;
+    testing::TempFolder folder_;
+    fs::path dir_ = folder_.path();
 };
 
 TEST_F(Program, HelpAndVersion) {
@@ -456,6 +449,7 @@ TEST_F(Program, CommandLineCases) {
          "QT_QPA_PLATFORM=xcb"},
     };
     const bool root = ::geteuid() == 0;
+    fs::permissions(dir_, fs::perms(0755));  // the other user's way into the case folder
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path folder = dir_ / "case";
