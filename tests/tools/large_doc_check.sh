@@ -27,7 +27,8 @@ for i in range(count):
                      '<w:r><w:rPr><w:i/></w:rPr><w:t>in italics</w:t></w:r></w:p>' % i)
     else:
         parts.append('<w:p><w:r><w:t xml:space="preserve">Paragraph %d holds </w:t></w:r><w:r><w:rPr><w:b/></w:rPr>'
-                     '<w:t>bold words</w:t></w:r><w:r><w:t xml:space="preserve"> and some plain text after them.</w:t></w:r></w:p>' % i)
+                     '<w:t>bold words</w:t></w:r><w:r><w:t xml:space="preserve"> and some plain text after them, enough of it '
+                     'that the document grows past the size where page numbers no longer fit.</w:t></w:r></w:p>' % i)
 document = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document %s><w:body>%s'
             '</w:body></w:document>') % (W, ''.join(parts))
 rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
@@ -56,10 +57,15 @@ ls -l "$work/large.doc" "$work/docx/large.docx"
 "$tagloom" --dump "$work/large.doc" >"$work/doc.dump" 2>"$work/doc.err"
 "$tagloom" --dump "$work/docx/large.docx" >"$work/docx.dump"
 cat "$work/doc.err"
-grep -c 'style="heading 1"' "$work/doc.dump" || true
-if ! cmp -s "$work/doc.dump" "$work/docx.dump"; then
+echo "headings: $(grep -c 'style="Heading 1"' "$work/doc.dump" || true)," \
+     "bold runs: $(grep -c 'bold' "$work/doc.dump" || true)"
+# LibreOffice's .docx numbers its headings by outline where the .doc has no list: the list
+# field is left out of the comparison.
+sed -E 's/ list=[0-9]+\/[0-9]+//' "$work/doc.dump" >"$work/doc.cmp"
+sed -E 's/ list=[0-9]+\/[0-9]+//' "$work/docx.dump" >"$work/docx.cmp"
+if ! cmp -s "$work/doc.cmp" "$work/docx.cmp"; then
   echo "the .doc reads otherwise than its .docx:"
-  diff "$work/doc.dump" "$work/docx.dump" | head -20
+  diff "$work/doc.cmp" "$work/docx.cmp" | head -20 || true
   exit 1
 fi
 echo "same dump for the .doc and the .docx"
