@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <new>
 
 #include "base/AtomicFile.h"
 #include "base/FileRead.h"
@@ -252,6 +253,11 @@ RunResult Convert(MainState& state, RunReporter& reporter, std::string& output) 
     try {
         Run run(state, reporter);
         result = run.build(working);
+    } catch (const std::bad_alloc&) {
+        const std::string error = "the conversion stopped: there is not enough memory to convert " +
+                                  QuotedText(state.txtSource) + "; nothing was written";
+        reporter.message(error);
+        return {RunOutcome::Failed, error, 0};
     } catch (const std::exception& e) {
         // A reader that cannot answer for a paragraph: stop before anything is written.
         const std::string error = std::string("the conversion stopped: ") + e.what();
