@@ -1,11 +1,17 @@
 #include "convert/Conversion.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstring>
+#include <new>
 
 #include "base/AtomicFile.h"
 #include "base/FileRead.h"
+#include "base/MessageText.h"
 #include "base/Utf8.h"
 #include "convert/CharTable.h"
 #include "convert/InlineMarkers.h"
@@ -197,6 +203,23 @@ RunResult Run::convertParagraph(std::int64_t i) {
     return {RunOutcome::Written, {}, 0};
 }
 
+// The target "-" is standard output, for pipelines; any other is replaced whole or not at all.
+void writeTarget(const std::string& target, std::string_view output) {
+    if (target != "-") {
+        WriteFileAtomically(target, output);
+        return;
+    }
+    while (!output.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, output.data(), output.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throw FileWriteError(std::string("cannot write to standard output: ") +
+                                 std::strerror(errno));
+        }
+        output.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
 }  // namespace
 
 std::string PrepareParagraphText(const MainState& state, std::string_view rawText,
@@ -230,6 +253,11 @@ RunResult Convert(MainState& state, RunReporter& reporter, std::string& output) 
     try {
         Run run(state, reporter);
         result = run.build(working);
+    } catch (const std::bad_alloc&) {
+        const std::string error = "the conversion stopped: there is not enough memory to convert " +
+                                  QuotedText(state.txtSource) + "; nothing was written";
+        reporter.message(error);
+        return {RunOutcome::Failed, error, 0};
     } catch (const std::exception& e) {
         // A reader that cannot answer for a paragraph: stop before anything is written.
         const std::string error = std::string("the conversion stopped: ") + e.what();
@@ -246,18 +274,16 @@ RunResult Convert(MainState& state, RunReporter& reporter, std::string& output) 
     if (state.rules.chkUml == 1) {
         const std::filesystem::path tableFile = state.programDirectory / kCharTableFile;
         std::string content;
-        bool read = true;
         try {
             content = readWholeFile(tableFile);
-        } catch (const FileReadError&) {
-            read = false;
+        } catch (const FileReadError& e) {
+            // Output without its entities would pass for a good one: stop instead.
+            const std::string error = "the entity table " + QuotedText(tableFile.string()) + " " +
+                                      e.reason() + "; nothing was written";
+            reporter.message(error);
+            return {RunOutcome::Failed, error, 0};
         }
-        if (!read) {
-            reporter.message(tableFile.string() +
-                             " cannot be read: the characters were not replaced");
-        } else {
-            ApplyCharTable(working, ParseCharTable(content));
-        }
+        ApplyCharTable(working, ParseCharTable(content));
     }
     output = FrameWithTemplate(state, std::move(working));
     return result;
@@ -269,7 +295,7 @@ RunResult RunConversion(MainState& state, RunReporter& reporter) {
     RunResult result = Convert(state, reporter, output);
     if (result.outcome == RunOutcome::Written) {
         try {
-            WriteFileAtomically(state.txtTarget, output);
+            writeTarget(state.txtTarget, output);
             reporter.progressValue(state.ParagraphCount + 5);
         } catch (const FileWriteError& e) {
             result = {RunOutcome::Failed, e.what(), 0};

@@ -10,6 +10,10 @@ namespace tagloom {
 
 inline constexpr const char* kTemplateMarker = "<!-- word text -->";
 
+// The file the template's name stands for: a relative name is looked up beside the rule set
+// it came from first (where the two are kept together), then in the current folder.
+std::string TemplatePath(const RuleSet& rules);
+
 // Reads the template named by rules.txtTemplate into TemplateLines/TemplateCount, or reports
 // why it cannot and empties txtTemplate; then no template is in force.
 // Returns true when a template is in force afterwards.

@@ -2,15 +2,44 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
+#include "app/ExitCodes.h"
 #include "app/Windows.h"
 #include "app/gui/Desktop.h"
 #include "app/gui/MainWindow.h"
 
 namespace tagloom {
 
+namespace {
+
+// What Qt said while looking for its platform: its first warning names the cause.
+QString platformWarning;
+
+// Qt ends the process with abort() when no platform plugin can start (a display that does
+// not answer, a Wayland session without the Wayland plugin). That is no crash but a missing
+// display: one line, and the status that says so.
+void platformMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtFatalMsg) {
+        if (platformWarning.isEmpty()) platformWarning = text;
+        return;
+    }
+    QString cause = platformWarning.isEmpty() ? text : platformWarning;
+    cause = cause.simplified();
+    std::fprintf(stderr, "tagloom: no display is available (%s), so the windows cannot open\n",
+                 cause.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(kExitNoWindows);
+}
+
+}  // namespace
+
 int startWindows(MainState& state, int argc, char** argv) {
+    const QtMessageHandler previous = qInstallMessageHandler(platformMessages);
     QApplication application(argc, argv);
+    qInstallMessageHandler(previous);
+    platformWarning.clear();
     QApplication::setApplicationName("tagloom");
     std::unique_ptr<gui::Desktop> desktop = gui::MakeQtDesktop();
     gui::MainWindow window(state, *desktop);

@@ -205,6 +205,22 @@ TEST_F(StoppedRun, UnwritableTargetIsReported) {
     EXPECT_NE(result.error.find("/nonexistent-folder/out.xml"), std::string::npos) << result.error;
 }
 
+// Output without its entities would pass for a good one.
+TEST_F(StoppedRun, MissingEntityTableStopsTheRun) {
+    MainState state = stateWith({{"P", "one"}});
+    setRow(state.rules, 1, "P", "p");
+    state.rules.chkUml = 1;
+    state.programDirectory = "/nonexistent-folder";
+    state.txtTarget = target_.string();
+    RecordingReporter reporter;
+    const RunResult result = ConvertClick(state, reporter);
+    EXPECT_EQ(result.outcome, RunOutcome::Failed);
+    EXPECT_NE(result.error.find("\"/nonexistent-folder/char_conversion_table.txt\" cannot be read"),
+              std::string::npos)
+        << result.error;
+    EXPECT_EQ(targetContent(), "earlier output\r\n");
+}
+
 TEST(ConversionRun, UnknownStyleFallbackRule) {
     MainState state = stateWith({{"Standard", "a"}, {"Quote", "b"}});
     setRow(state.rules, 1, "Standard", "p");
