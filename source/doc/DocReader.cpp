@@ -26,9 +26,9 @@
 //     11 line break, 12 page/section break, 31 optional hyphen, 9 tab stay; 14 column break
 //     reads as 12; 30 non-breaking hyphen as U+2011; field marks, annotation marks and other
 //     control characters are dropped. Hidden (fVanish) text is dropped, paragraph marks stay.
+//   - Word 6.0 and Word 95 files go to source/doc/word6, which shares the text side below.
 // Not supported:
-//   - Word 6/95 and older files ("Word 6/95 format is not supported"), encrypted or obfuscated
-//     files ("is password-protected").
+//   - Files older than Word 6.0, encrypted or obfuscated files ("is password-protected").
 //   - Text of headers, footers, comments and text boxes; revision marks (all text is read as it
 //     is stored, deleted revisions included); symbol fonts (sprmCSymbol) read as the stored "(".
 #include "source/doc/DocReader.h"
@@ -44,7 +44,9 @@
 #include "source/doc/Fib.h"
 #include "source/doc/Fields.h"
 #include "source/doc/PieceTable.h"
+#include "source/doc/PropertySource.h"
 #include "source/doc/props/Formatting.h"
+#include "source/doc/word6/Word6Reader.h"
 #include "source/ole/CompoundFile.h"
 
 namespace tagloom::doc {
@@ -63,8 +65,9 @@ constexpr std::size_t kMaxInstructionLength = 4096;  // code units kept of a fie
 // the work per paragraph bounded.
 constexpr std::size_t kMaxFieldDepth = 1000;
 
-// The property side, or plain defaults while it is not built into this library.
-class Properties {
+// The property side of a Word 97-2003 file, or plain defaults while it is not built into this
+// library.
+class Properties final : public PropertySource {
 public:
     Properties(const Fib& fib, std::span<const std::uint8_t> wordDocument,
                std::span<const std::uint8_t> table, const std::string& displayName) {
@@ -75,7 +78,7 @@ public:
 #endif
     }
 
-    const std::string& styleName(std::uint16_t istd) {
+    const std::string& styleName(std::uint16_t istd) override {
         auto found = styleNames_.find(istd);
         if (found != styleNames_.end()) return found->second;
 #if TAGLOOM_HAVE_DOCPROPS
@@ -86,7 +89,7 @@ public:
         return styleNames_.emplace(istd, std::move(name)).first->second;
     }
 
-    ParagraphProps paragraphAt(std::uint32_t fcMark) const {
+    ParagraphProps paragraphAt(std::uint32_t fcMark) const override {
 #if TAGLOOM_HAVE_DOCPROPS
         return formatting_->paragraphAt(fcMark);
 #else
@@ -96,7 +99,7 @@ public:
     }
 
     void charRuns(std::uint32_t fcStart, std::uint32_t fcEnd, std::uint16_t istd,
-                  std::vector<CharRun>& out) const {
+                  std::vector<CharRun>& out) const override {
 #if TAGLOOM_HAVE_DOCPROPS
         formatting_->charRuns(fcStart, fcEnd, istd, out);
 #else
@@ -106,7 +109,7 @@ public:
     }
 
     void applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,
-                  ParagraphProps& props) const {
+                  ParagraphProps& props) const override {
 #if TAGLOOM_HAVE_DOCPROPS
         formatting_->applyPrm(prm, clx, props);
 #else
@@ -114,7 +117,8 @@ public:
 #endif
     }
 
-    void applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx, CharProps& props) const {
+    void applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,
+                  CharProps& props) const override {
 #if TAGLOOM_HAVE_DOCPROPS
         formatting_->applyPrm(prm, clx, props);
 #else
@@ -227,7 +231,7 @@ void readNotes(std::span<const std::uint8_t> table, std::uint32_t fcRef, std::ui
 class MainTextBuilder {
 public:
     MainTextBuilder(const Fib& fib, const PieceTable& pieces, const std::u16string& text,
-                    Properties& properties, StoredDocument& document, std::string displayName)
+                    PropertySource& properties, StoredDocument& document, std::string displayName)
         : fib_(fib),
           pieces_(pieces),
           text_(text),
@@ -520,7 +524,7 @@ private:
     const Fib& fib_;
     const PieceTable& pieces_;
     const std::u16string& text_;
-    Properties& properties_;
+    PropertySource& properties_;
     StoredDocument& document_;
     std::string displayName_;
     std::vector<Note> notes_;
@@ -537,23 +541,23 @@ private:
 
 }  // namespace
 
-std::unique_ptr<StoredDocument> readDocStreams(std::span<const std::uint8_t> wordDocument,
-                                               std::span<const std::uint8_t> table,
-                                               const std::string& displayName) {
-    const Fib fib = readFib(wordDocument, displayName);
-    const PieceTable pieces = readPieceTable(fib, table, wordDocument.size(), displayName);
-
+std::uint64_t cpThroughEndnotes(const Fib& fib) {
     // The main text and the subdocuments up to the endnotes, in this order ([MS-DOC] 2.3).
+    return static_cast<std::uint64_t>(fib.ccpText) + static_cast<std::uint64_t>(fib.ccpFtn) +
+           static_cast<std::uint64_t>(fib.ccpHdd) + static_cast<std::uint64_t>(fib.ccpAtn) +
+           static_cast<std::uint64_t>(fib.ccpEdn);
+}
+
+std::unique_ptr<StoredDocument> buildDocument(const Fib& fib, const PieceTable& pieces,
+                                              const std::u16string& text,
+                                              std::span<const std::uint8_t> table,
+                                              PropertySource& properties,
+                                              const std::string& displayName) {
     const std::uint64_t cpFootnotes = static_cast<std::uint64_t>(fib.ccpText);
     const std::uint64_t cpEndnotes = cpFootnotes + static_cast<std::uint64_t>(fib.ccpFtn) +
                                      static_cast<std::uint64_t>(fib.ccpHdd) +
                                      static_cast<std::uint64_t>(fib.ccpAtn);
-    const std::uint64_t cpNeeded = cpEndnotes + static_cast<std::uint64_t>(fib.ccpEdn);
-    const std::u16string text =
-        decodeText(pieces, wordDocument,
-                   static_cast<std::uint32_t>(std::min<std::uint64_t>(cpNeeded, pieces.cpLimit())));
-
-    Properties properties(fib, wordDocument, table, displayName);
+    const std::uint64_t cpNeeded = cpThroughEndnotes(fib);
 
     std::vector<Note> notes;
     if (cpFootnotes + static_cast<std::uint64_t>(fib.ccpFtn) <= 0xFFFFFFFFu)
@@ -576,11 +580,28 @@ std::unique_ptr<StoredDocument> readDocStreams(std::span<const std::uint8_t> wor
     return document;
 }
 
+std::unique_ptr<StoredDocument> readDocStreams(std::span<const std::uint8_t> wordDocument,
+                                               std::span<const std::uint8_t> table,
+                                               const std::string& displayName) {
+    // Word 6.0 and Word 95 keep everything in the WordDocument stream.
+    if (word6::isWord6Document(wordDocument))
+        return word6::readWord6Document(wordDocument, displayName);
+    const Fib fib = readFib(wordDocument, displayName);
+    const PieceTable pieces = readPieceTable(fib, table, wordDocument.size(), displayName);
+    const std::u16string text = decodeText(pieces, wordDocument,
+                                           static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                               cpThroughEndnotes(fib), pieces.cpLimit())));
+    Properties properties(fib, wordDocument, table, displayName);
+    return buildDocument(fib, pieces, text, table, properties, displayName);
+}
+
 std::unique_ptr<StoredDocument> readDocDocument(const ole::CompoundFile& file,
                                                 const std::string& displayName) {
     if (!file.hasStream("WordDocument"))
         throw SourceError(displayName, "the file holds no WordDocument stream");
     const std::vector<std::uint8_t> wordDocument = file.readStream("WordDocument");
+    if (word6::isWord6Document(wordDocument))
+        return word6::readWord6Document(wordDocument, displayName);
     const Fib fib = readFib(wordDocument, displayName);
     const char* tableName = fib.tableStreamName();
     if (!file.hasStream(tableName))

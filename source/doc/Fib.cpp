@@ -37,10 +37,13 @@ Fib readFib(std::span<const std::uint8_t> wordDocument, const std::string& displ
     if (fib.wIdent != kWordIdent) {
         // Word 2 (0xA59B) and Word for DOS/Mac 1 to 5 carry other magic numbers.
         if (fib.wIdent == 0xA59B || fib.wIdent == 0xA59C || fib.wIdent == 0xA5DC)
-            fail("Word 6/95 format is not supported");
+            fail("is a Word document older than Word 6.0, which is not supported");
         fail("the WordDocument stream is not a Word document (no Word identifier in its header)");
     }
-    if (fib.nFib < kNFibWord97) fail("Word 6/95 format is not supported");
+    // Word 6.0 and Word 95 files (wIdent 0xA5DC) go to their own reader before this one.
+    if (fib.nFib < kNFibWord97)
+        fail("the file information block gives an unknown Word version (nFib " +
+             std::to_string(fib.nFib) + ")");
     if (fib.fEncrypted || fib.fObfuscated) fail("is password-protected");
 
     // [MS-DOC] 2.5.1 Fib: csw, FibRgW97, cslw, FibRgLw97, cbRgFcLcb, FibRgFcLcbBlob. Each part

@@ -62,8 +62,9 @@ struct Fib {
 };
 
 // Reads the FIB at the start of the WordDocument stream. Throws SourceError(displayName, reason)
-// when the stream is too short for its FIB, is not a Word document, is a Word 6/95 or older file
-// ("Word 6/95 format is not supported"), or is encrypted or obfuscated ("is password-protected").
+// when the stream is too short for its FIB, is not a Word document, is older than Word 6.0
+// (Word 6.0 and Word 95 files are read by source/doc/word6), or is encrypted or obfuscated
+// ("is password-protected").
 Fib readFib(std::span<const std::uint8_t> wordDocument, const std::string& displayName);
 
 }  // namespace tagloom::doc

@@ -1,0 +1,84 @@
+// The property modifiers of Word 6.0 and Word 95: one-byte sprm codes whose operand sizes come from
+// a fixed table, not from the code itself as in Word 97.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "source/doc/props/Properties.h"
+
+namespace tagloom::doc::word6 {
+
+namespace sprm6 {
+inline constexpr std::uint8_t PIstd = 2;
+inline constexpr std::uint8_t PAnld = 12;
+inline constexpr std::uint8_t PNLvlAnm = 13;
+inline constexpr std::uint8_t PChgTabs = 23;
+inline constexpr std::uint8_t PFInTable = 24;
+inline constexpr std::uint8_t PFTtp = 25;
+inline constexpr std::uint8_t CFRMark = 66;  // inserted text under revision marks
+inline constexpr std::uint8_t CFStrikeRM = 65;
+inline constexpr std::uint8_t CFOle2 = 75;
+inline constexpr std::uint8_t CIstd = 80;
+inline constexpr std::uint8_t CPlain = 83;
+inline constexpr std::uint8_t CFBold = 85;
+inline constexpr std::uint8_t CFItalic = 86;
+inline constexpr std::uint8_t CFSmallCaps = 90;
+inline constexpr std::uint8_t CFVanish = 92;
+inline constexpr std::uint8_t CFtc = 93;
+inline constexpr std::uint8_t CKul = 94;
+inline constexpr std::uint8_t CFSpec = 117;
+inline constexpr std::uint8_t TDefTable10 = 188;
+inline constexpr std::uint8_t TDefTable = 190;
+}  // namespace sprm6
+
+// Size of the operand behind a sprm, its length byte(s) included, given the bytes after the sprm;
+// nullopt for a code Word 6 does not define (a grpprl cannot be walked past it) or when the bytes
+// are too short to tell a variable operand's size.
+std::optional<std::size_t> operandSize(std::uint8_t sprm, std::span<const std::uint8_t> rest);
+
+struct Prl6 {
+    std::uint8_t sprm = 0;
+    std::span<const std::uint8_t> operand;
+};
+
+// Calls visit(const Prl6&) for each sprm of grpprl in order; a sprm cut short or unknown ends the
+// walk (Word pads some grpprls with zero bytes).
+template <typename Visit>
+void forEachPrl6(std::span<const std::uint8_t> grpprl, Visit&& visit) {
+    std::size_t pos = 0;
+    while (pos < grpprl.size()) {
+        const std::uint8_t code = grpprl[pos++];
+        const auto rest = grpprl.subspan(pos);
+        const std::optional<std::size_t> size = operandSize(code, rest);
+        if (!size || *size > rest.size()) return;
+        visit(Prl6{code, rest.first(*size)});
+        pos += *size;
+    }
+}
+
+// The character properties a Word 6 grpprl changes, as the Word 97 reader keeps them; ftc is the
+// font (sprmCFtc), -1 when the grpprl leaves it.
+struct CharDelta6 {
+    CharDelta delta;
+    std::int32_t ftc = -1;
+
+    static CharDelta6 fromGrpprl(std::span<const std::uint8_t> grpprl);
+    CharDelta6 then(const CharDelta6& later) const;
+};
+
+// The paragraph properties a Word 6 grpprl sets; -1 keeps the value beneath.
+struct ParaDelta6 {
+    std::int32_t istd = -1;     // sprmPIstd (in a Prm)
+    std::int16_t nLvlAnm = -1;  // sprmPNLvlAnm: 0 none, 1-9 outline level, 10 numbered, 11 bullets
+    std::int16_t anldNfc = -1;  // ANLD.nfc of sprmPAnld
+    std::int8_t inTable = -1;
+    std::int8_t rowEnd = -1;
+
+    static ParaDelta6 fromGrpprl(std::span<const std::uint8_t> grpprl);
+    ParaDelta6 then(const ParaDelta6& later) const;
+};
+
+}  // namespace tagloom::doc::word6
