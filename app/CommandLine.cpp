@@ -28,6 +28,14 @@ Invocation parseOptions(const std::vector<std::string>& arguments) {
         if (argument == "--help" || argument == "-h") return {Invocation::Mode::Help, {}, {}};
         if (argument == "--version") return {Invocation::Mode::Version, {}, {}};
     }
+    if (arguments.front() == "--convert-rules") {
+        if (arguments.size() == 3 && !arguments[1].empty() && !arguments[2].empty()) {
+            return {Invocation::Mode::ConvertRules, {"", arguments[2], arguments[1]}, {}};
+        }
+        return {Invocation::Mode::UsageError,
+                {},
+                usageError("--convert-rules takes the rule set to read and the file to write")};
+    }
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const std::size_t equals = argument.find('=');
@@ -198,6 +206,9 @@ std::string UsageText() {
            "  tagloom --html DOC [--target HTML]       convert DOC by the automatic HTML rules\n"
            "                                           (target: DOC.html unless given)\n"
            "  tagloom --dump DOC                       print what the reader understood of DOC\n"
+           "  tagloom --convert-rules IN OUT           rewrite the rule set IN (.rul or TOML) as\n"
+           "                                           OUT, in the form its extension names\n"
+           "                                           (.rul or .toml)\n"
            "  tagloom --help | --version\n"
            "\n"
            "Paths in the one-text form may hold blanks but no double quote.\n"

@@ -39,14 +39,15 @@ SeedCommandLine ParseSeedCommandLine(std::string_view line);
 // What the program was asked to do.
 struct Invocation {
     enum class Mode {
-        Windows,     // no arguments
-        SyntaxHelp,  // a help switch of the one-text syntax: kSyntaxHelp on stdout
-        Help,        // --help
-        Version,     // --version
-        Batch,       // source, target, rules (one-text syntax or --source/--target/--rules)
-        Html,        // --html SOURCE [--target FILE]
-        Dump,        // --dump SOURCE
-        UsageError,  // message says what is wrong
+        Windows,       // no arguments
+        SyntaxHelp,    // a help switch of the one-text syntax: kSyntaxHelp on stdout
+        Help,          // --help
+        Version,       // --version
+        Batch,         // source, target, rules (one-text syntax or --source/--target/--rules)
+        Html,          // --html SOURCE [--target FILE]
+        Dump,          // --dump SOURCE
+        ConvertRules,  // --convert-rules IN OUT: values.rules is IN, values.target OUT
+        UsageError,    // message says what is wrong
     };
     Mode mode = Mode::Windows;
     CommandLineValues values;

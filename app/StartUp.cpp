@@ -13,6 +13,7 @@
 #include "app/ProgramDirectory.h"
 #include "app/Windows.h"
 #include "convert/RunReporter.h"
+#include "rules/RuleFile.h"
 
 namespace tagloom {
 
@@ -86,6 +87,14 @@ int Main(int argc, char** argv) {
                 return kExitUsage;
             case Invocation::Mode::Dump:
                 return RunDump(invocation.values.source, std::cout, std::cerr);
+            case Invocation::Mode::ConvertRules:
+                try {
+                    ConvertRuleFile(invocation.values.rules, invocation.values.target);
+                    return kExitWritten;
+                } catch (const RuleFileError& e) {
+                    reporter.message(std::string("tagloom: ") + e.what());
+                    return kExitRulesUnreadable;
+                }
             case Invocation::Mode::Html:
                 return RunHtml(state, invocation.values, reporter, std::cout);
             case Invocation::Mode::Batch:

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <vector>
 
+#include "rules/RuleToml.h"
+
 namespace tagloom {
 
 namespace {
@@ -269,11 +271,17 @@ std::string readWholeFile(const std::string& path) {
 
 }  // namespace
 
-RuleFileError::RuleFileError(const std::string& file, int line, const std::string& reason)
-    : std::runtime_error(file + ": " + (line > 0 ? "line " + std::to_string(line) + ": " : "") +
+RuleFileError::RuleFileError(const std::string& file, int line, const std::string& reason,
+                             int column)
+    : std::runtime_error(file + ": " +
+                         (line > 0
+                              ? "line " + std::to_string(line) +
+                                    (column > 0 ? ", column " + std::to_string(column) : "") + ": "
+                              : "") +
                          reason),
       file_(file),
       line_(line),
+      column_(column),
       reason_(reason) {}
 
 std::string FormatRuleFile(const RuleSet& rules, const std::string& fileName) {
@@ -360,7 +368,14 @@ std::string DecodeRuleFile(std::string_view bytes) {
     return out;
 }
 
-void ParseRuleFile(std::string_view bytes, const std::string& fileName, RuleSet& rules) {
+namespace {
+
+// How a ".rul" is taken: as the load command applies it, or value for value as it stands.
+enum class RulReading { Load, Content };
+
+void parseRul(std::string_view bytes, const std::string& fileName, RuleSet& rules,
+              RulReading reading) {
+    const bool load = reading == RulReading::Load;
     const std::string text = DecodeRuleFile(bytes);
     LineReader in(fileName, splitLines(text));
     RuleSet loaded = rules;
@@ -375,10 +390,10 @@ void ParseRuleFile(std::string_view bytes, const std::string& fileName, RuleSet&
     loaded.chkUml = in.flag("the character-table switch");
     loaded.cmbSpecialSmallCaps = in.text("the small-caps tag");
     loaded.cmbFussnoteTag = in.text("the footnote tag");
-    if (loaded.cmbFussnoteTag == "dummy3") loaded.cmbFussnoteTag.clear();
+    if (load && loaded.cmbFussnoteTag == "dummy3") loaded.cmbFussnoteTag.clear();
     loaded.chkFussnote = loaded.cmbFussnoteTag.empty() ? 0 : 1;
     loaded.cmbFussnoteNr = in.text("the footnote number attribute");
-    if (loaded.cmbFussnoteNr == "dummy4") loaded.cmbFussnoteNr.clear();
+    if (load && loaded.cmbFussnoteNr == "dummy4") loaded.cmbFussnoteNr.clear();
     loaded.chkFussnoteNr = in.lenient("the footnote-number switch") == 1 ? 1 : 0;
 
     for (int r = 1; r <= RuleSet::kRows; ++r) {
@@ -411,8 +426,8 @@ void ParseRuleFile(std::string_view bytes, const std::string& fileName, RuleSet&
         std::string tag = in.text("the hyperlink tag");
         std::string attribute = in.text("the hyperlink attribute");
         std::string replace = in.text("the hyperlink replacement");
-        if (hyperlinks) {
-            loaded.chkHyperlinks = 1;
+        if (hyperlinks || !load) {
+            loaded.chkHyperlinks = hyperlinks ? 1 : 0;
             loaded.cmbHyperlinks = std::move(tag);
             loaded.txtHyperlinkAttribute = std::move(attribute);
             loaded.txtHyperlinkReplace = std::move(replace);
@@ -420,8 +435,8 @@ void ParseRuleFile(std::string_view bytes, const std::string& fileName, RuleSet&
         const bool lists = in.lenient("the list switch") == 1;
         std::string listTag = in.text("the list tag");
         std::string listItem = in.text("the list item tag");
-        if (lists) {
-            loaded.chkLists = 1;
+        if (lists || !load) {
+            loaded.chkLists = lists ? 1 : 0;
             loaded.txtListTag = std::move(listTag);
             loaded.txtListItem = std::move(listItem);
         }
@@ -429,14 +444,15 @@ void ParseRuleFile(std::string_view bytes, const std::string& fileName, RuleSet&
         std::array<std::string, 4> insert = {in.text("tag A"), in.text("tag B"),
                                              in.text("the first attribute"),
                                              in.text("the second attribute")};
-        if (insertBefore) {
-            loaded.chkInsertBefore = 1;
+        if (insertBefore || !load) {
+            loaded.chkInsertBefore = insertBefore ? 1 : 0;
             loaded.txtTagA = std::move(insert[0]);
             loaded.txtTagB = std::move(insert[1]);
             loaded.txtAt1 = std::move(insert[2]);
             loaded.txtAt2 = std::move(insert[3]);
         }
-        if (in.lenient("the counter switch") == 1) loaded.chkAutoIncrement = 1;
+        const bool counter = in.lenient("the counter switch") == 1;
+        if (counter || !load) loaded.chkAutoIncrement = counter ? 1 : 0;
 
         if (!in.atEnd()) {
             loaded.txtAttValue = in.text("the attribute value");
@@ -446,16 +462,84 @@ void ParseRuleFile(std::string_view bytes, const std::string& fileName, RuleSet&
     rules = std::move(loaded);
 }
 
-void LoadRuleFile(const std::string& path, RuleSet& rules) {
-    const std::string bytes = readWholeFile(path);
-    RuleSet loaded = rules;
-    ParseRuleFile(bytes, path, loaded);
-    loaded.txtRuleset = path;
-    rules = std::move(loaded);
+// A ".rul" as the program writes it: at least the head and the rows, with numbers where the
+// switches of lines 3 and 8 and the first row's level stand.
+bool laidOutAsRul(std::string_view bytes) {
+    const std::vector<std::string_view> lines = splitLines(bytes);
+    if (lines.size() < 332) return false;
+    const auto numberIn = [&](std::size_t line, long low, long high) {
+        const std::optional<long> value = strictNumber(lines[line - 1]);
+        return value && *value >= low && *value <= high;
+    };
+    return numberIn(3, 0, 1) && numberIn(8, 0, 1) && numberIn(16, 1, 5);
 }
 
-void SaveRuleFile(const std::string& path, RuleSet& rules) {
-    const std::string bytes = EncodeRuleFile(FormatRuleFile(rules, path));
+}  // namespace
+
+void ParseRuleFile(std::string_view bytes, const std::string& fileName, RuleSet& rules) {
+    parseRul(bytes, fileName, rules, RulReading::Load);
+}
+
+RuleFileForm RuleFileFormOf(std::string_view bytes) {
+    if (laidOutAsRul(bytes)) return RuleFileForm::Rul;
+    return StartsLikeToml(bytes) ? RuleFileForm::Toml : RuleFileForm::Rul;
+}
+
+std::optional<RuleFileForm> RuleFileFormOfName(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (extension == ".rul") return RuleFileForm::Rul;
+    if (extension == ".toml") return RuleFileForm::Toml;
+    return std::nullopt;
+}
+
+RuleFileForm ParseRules(std::string_view bytes, const std::string& fileName, RuleSet& rules) {
+    const RuleFileForm form = RuleFileFormOf(bytes);
+    if (form == RuleFileForm::Toml) {
+        ParseRuleToml(bytes, fileName, rules);
+    } else {
+        ParseRuleFile(bytes, fileName, rules);
+    }
+    return form;
+}
+
+RuleSet ReadRuleFileContent(std::string_view bytes, const std::string& fileName) {
+    RuleSet content;
+    if (RuleFileFormOf(bytes) == RuleFileForm::Toml) {
+        ParseRuleToml(bytes, fileName, content, StoredPlaceholders::Keep);
+    } else {
+        parseRul(bytes, fileName, content, RulReading::Content);
+    }
+    return content;
+}
+
+std::string RuleFileBytes(const RuleSet& rules, RuleFileForm form, const std::string& fileName) {
+    if (form == RuleFileForm::Toml) return FormatRuleToml(rules);
+    return EncodeRuleFile(FormatRuleFile(rules, fileName));
+}
+
+RuleFileForm LoadRuleFile(const std::string& path, RuleSet& rules) {
+    const std::string bytes = readWholeFile(path);
+    RuleSet loaded = rules;
+    const RuleFileForm form = ParseRules(bytes, path, loaded);
+    loaded.txtRuleset = path;
+    rules = std::move(loaded);
+    return form;
+}
+
+void ConvertRuleFile(const std::string& from, const std::string& to) {
+    const std::optional<RuleFileForm> form = RuleFileFormOfName(to);
+    if (!form) {
+        throw RuleFileError(to, 0,
+                            "names no rule-set form: end the name in .rul or .toml (for example "
+                            "rules.tagloom.toml)");
+    }
+    RuleSet content = ReadRuleFileContent(readWholeFile(from), from);
+    SaveRuleFile(to, content, *form);
+}
+
+void SaveRuleFile(const std::string& path, RuleSet& rules, RuleFileForm form) {
+    const std::string bytes = RuleFileBytes(rules, form, path);
 
     const std::filesystem::path target(path);
     std::string temp = (target.has_parent_path() ? target.parent_path() / "" : "").string() + "." +

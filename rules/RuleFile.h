@@ -1,6 +1,7 @@
 // The ".rul" rule-set file: 357 CR LF lines at fixed line numbers, read and written here.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -9,21 +10,35 @@
 
 namespace tagloom {
 
-// A rule-set file that cannot be read or written: which file, which line (0 when the failure
-// belongs to no line) and what is wrong there.
+// A rule-set file that cannot be read or written: which file, which line and column (0 when
+// the failure belongs to none) and what is wrong there.
 class RuleFileError : public std::runtime_error {
 public:
-    RuleFileError(const std::string& file, int line, const std::string& reason);
+    RuleFileError(const std::string& file, int line, const std::string& reason, int column = 0);
 
     const std::string& file() const { return file_; }
     int line() const { return line_; }
+    int column() const { return column_; }
     const std::string& reason() const { return reason_; }
 
 private:
     std::string file_;
     int line_;
+    int column_;
     std::string reason_;
 };
+
+// The two forms of a rule-set file: the ".rul" of 357 positional lines, and the readable
+// TOML file (rules/RuleToml.h) that holds the same values by name.
+enum class RuleFileForm { Rul, Toml };
+
+// The form of a file's content: a ".rul" when its lines are laid out as one (the switches
+// of lines 3 and 8 and the first row's level are numbers), TOML when it starts as TOML
+// does, a ".rul" otherwise (so that a damaged one is reported line by line).
+RuleFileForm RuleFileFormOf(std::string_view bytes);
+
+// The form a file name asks for: ".toml" or ".rul" (in any letter case); none otherwise.
+std::optional<RuleFileForm> RuleFileFormOfName(const std::string& path);
 
 inline constexpr int kRuleFileLines = 357;
 
@@ -45,14 +60,34 @@ std::string DecodeRuleFile(std::string_view bytes);
 // and `rules` is left as it was.
 void ParseRuleFile(std::string_view bytes, const std::string& fileName, RuleSet& rules);
 
-// Reads the file at path into `rules` and sets txtRuleset to path; all or nothing.
-// Throws RuleFileError (unreadable or malformed file). Reading the template that the file
-// names is the caller's step (LoadRulesAndTemplate in app/Commands.h).
-void LoadRuleFile(const std::string& path, RuleSet& rules);
+// Applies a rule-set file of either form, told apart by its content, to `rules` as the load
+// command does (ParseRuleFile or ParseRuleToml); returns the form. All or nothing.
+RuleFileForm ParseRules(std::string_view bytes, const std::string& fileName, RuleSet& rules);
 
-// Writes the file at path, replacing an existing one atomically (a temporary file beside
-// it, then a rename), and sets txtRuleset to path. Throws RuleFileError; on failure an
-// existing file at path stays as it was.
-void SaveRuleFile(const std::string& path, RuleSet& rules);
+// What a rule-set file of either form states, over a fresh rule set: every stored value as
+// it stands in the file, also those a load leaves aside (a ".rul"'s fields after a tail
+// switch that is off, the placeholders "dummy3" and "dummy4"), so that writing the result
+// in either form loses nothing. Throws RuleFileError.
+RuleSet ReadRuleFileContent(std::string_view bytes, const std::string& fileName);
+
+// The bytes of a rule-set file of the given form. Throws RuleFileError naming fileName and
+// the value a ".rul" cannot hold (a text with a line break).
+std::string RuleFileBytes(const RuleSet& rules, RuleFileForm form, const std::string& fileName);
+
+// Reads the file at path, of either form, into `rules` and sets txtRuleset to path; all or
+// nothing. Returns the form it found. Throws RuleFileError (unreadable or malformed file).
+// Reading the template that the file names is the caller's step (LoadRulesAndTemplate in
+// app/Commands.h).
+RuleFileForm LoadRuleFile(const std::string& path, RuleSet& rules);
+
+// Writes the file at path in the given form, replacing an existing one atomically (a
+// temporary file beside it, then a rename), and sets txtRuleset to path. Throws
+// RuleFileError; on failure an existing file at path stays as it was.
+void SaveRuleFile(const std::string& path, RuleSet& rules, RuleFileForm form = RuleFileForm::Rul);
+
+// Rewrites the rule-set file `from` (either form) as `to`, in the form to's extension names
+// (".rul" or ".toml"), value for value. Throws RuleFileError: from cannot be read, to names
+// no form, or a value does not fit a ".rul"; to is then not written.
+void ConvertRuleFile(const std::string& from, const std::string& to);
 
 }  // namespace tagloom

@@ -7,7 +7,8 @@ build=${1:-$here/build}
 shift || true
 
 packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libzip-dev libpugixml-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils)
+          libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils
+          libtomlplusplus-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

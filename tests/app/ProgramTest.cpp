@@ -154,7 +154,7 @@ TEST_F(Program, BatchConversionGivesTheGoldenOutput) {
     }
 }
 
-TEST_F(Program, ShippedExampleConverts) {
+TEST_F(Program, ShippedExampleConvertsIdenticallyByEitherRuleFile) {
     const std::string target = (dir_ / "example out.xml").string();
     const Outcome r =
         run({"/source:" + (kExamples / "example.doc").string() + " /target:" + target +
@@ -165,6 +165,30 @@ TEST_F(Program, ShippedExampleConverts) {
     EXPECT_EQ(xml.select_nodes("/article/section").size(), 2u);
     EXPECT_EQ(xml.select_nodes("//note[@type='tip']").size(), 2u);
     EXPECT_TRUE(xml.select_node("//p/b[.='square cards']"));
+
+    const std::string byToml = (dir_ / "by toml.xml").string();
+    const Outcome t = run({"--source", (kExamples / "example.doc").string(), "--target", byToml,
+                           "--rules", (kExamples / "example.tagloom.toml").string()});
+    EXPECT_EQ(t.status, 0) << t.err;
+    EXPECT_EQ(readBytes(byToml), readBytes(target));
+}
+
+TEST_F(Program, ConvertRulesBetweenTheForms) {
+    const Outcome toToml =
+        run({"--convert-rules", (kExamples / "example.rul").string(), "example.toml"});
+    EXPECT_EQ(toToml.status, kExitWritten) << toToml.err;
+    const Outcome back = run({"--convert-rules", "example.toml", "back.rul"});
+    EXPECT_EQ(back.status, kExitWritten) << back.err;
+    EXPECT_EQ(readBytes(dir_ / "back.rul"), readBytes(kExamples / "example.rul"));
+
+    std::ofstream(dir_ / "typo.toml") << "root = \"a\"\n[styles.Normal]\ntga = \"p\"\n";
+    const Outcome typo = run({"--convert-rules", "typo.toml", "typo.rul"});
+    EXPECT_EQ(typo.status, kExitRulesUnreadable);
+    EXPECT_EQ(typo.err,
+              "tagloom: typo.toml: line 3, column 1: unknown key \"tga\" in "
+              "[styles.\"Normal\"]; did you mean \"tag\"? (the keys here are tag level "
+              "child ignore_text attributes row)\n");
+    EXPECT_FALSE(fs::exists(dir_ / "typo.rul"));
 }
 
 TEST_F(Program, HtmlModeTakesEveryStyle) {

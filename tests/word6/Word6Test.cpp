@@ -219,6 +219,38 @@ TEST(Word6, ReadsFastSavedFiles) {
     EXPECT_TRUE(runs[2].format.italic);
 }
 
+// Word 6 bin tables may name fewer pages than the FIB counts (cpnBteChp): the others follow the
+// last named page and answer for the FCs their own rgfc gives.
+TEST(Word6, ReadsPagesTheBinTableLeavesOut) {
+    Doc6 d;
+    d.text = "plain bold\r";
+    d.runs = {{0, 6, {}}};
+    Bytes s = test::build(d);
+    const auto u32 = [&](std::size_t pos) {
+        return static_cast<std::uint32_t>(s[pos] | (s[pos + 1] << 8) | (s[pos + 2] << 16) |
+                                          (s[pos + 3] << 24));
+    };
+    // The bin table names the first page only; the page behind it (where the empty PAPX page
+    // was) becomes a second CHPX page with bold for "bold\r".
+    const std::size_t bte = u32(test::kFibBteChpx);
+    const std::size_t page = (s[bte + 8] | (s[bte + 9] << 8)) + 1;
+    test::put32(s, bte + 4, test::kTextStart + 6);
+    test::put16(s, test::kFibCpnBteChp, 2);
+    test::put32(s, test::kFibBtePapx + 4, 0);
+    std::fill(s.begin() + page * 512, s.begin() + page * 512 + 512, 0);
+    test::put32(s, page * 512, test::kTextStart + 6);
+    test::put32(s, page * 512 + 4, test::kTextStart + 11);
+    s[page * 512 + 8] = 250;  // the CHPX at 500: cb 2, sprmCFBold 1
+    s[page * 512 + 500] = 2;
+    s[page * 512 + 501] = 85;
+    s[page * 512 + 502] = 1;
+    s[page * 512 + 511] = 1;
+    const auto runs = read(s)->formatRuns(1);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].start, 6);
+    EXPECT_TRUE(runs[1].format.bold);
+}
+
 // Damage to each structure: a message naming it, never a crash.
 TEST(Word6, RefusesDamagedFilesWithAReason) {
     struct Case {

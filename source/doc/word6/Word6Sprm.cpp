@@ -114,6 +114,8 @@ constexpr std::array<std::uint8_t, 256> kSizes = makeSizes();
 // The Word 97 sprm that has the same meaning and operand, for the ones CharDelta reads.
 std::uint16_t word97Code(std::uint8_t code) {
     switch (code) {
+        case sprm6::CFStrikeRM:  // text deleted under revision marks
+            return sprm::CFRMarkDel;
         case sprm6::CFOle2:
             return sprm::CFOle2;
         case sprm6::CIstd:
