@@ -209,11 +209,14 @@ std::string UsageText() {
            "  tagloom --convert-rules IN OUT           rewrite the rule set IN (.rul or TOML) as\n"
            "                                           OUT, in the form its extension names\n"
            "                                           (.rul or .toml)\n"
+           "  tagloom --out-dir OUT (--rules RUL | --html) [--jobs N] [--report FILE] [--update]\n"
+           "          SOURCE...                        convert Word files and folders into OUT\n"
            "  tagloom --help | --version\n"
            "\n"
            "Paths in the one-text form may hold blanks but no double quote.\n"
            "Exit status: 0 written, 2 command line, 3 source, 4 rule set, 5 conversion stopped,\n"
-           "6 no windows (no display), 1 anything else.\n";
+           "6 no windows (no display), 1 anything else; with --out-dir the worst of the "
+           "documents'.\n";
 }
 
 }  // namespace tagloom

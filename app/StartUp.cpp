@@ -4,12 +4,14 @@
 
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
 #include "app/BatchMode.h"
 #include "app/CommandLine.h"
 #include "app/ExitCodes.h"
+#include "app/FolderMode.h"
 #include "app/ProgramDirectory.h"
 #include "app/Windows.h"
 #include "convert/RunReporter.h"
@@ -64,11 +66,21 @@ int Main(int argc, char** argv) {
     try {
         MainState state;
         for (StyleRule& row : state.rules.rows) row.level = "1";
-        state.programDirectory = FindProgramDirectory(
-            ExecutableDirectory(argc > 0 ? argv[0] : nullptr), TAGLOOM_DATA_DIR);
+        // The source tree's data serve the program in its build tree only: an installed copy
+        // must find its own, or say that they are missing.
+        const std::filesystem::path programFolder =
+            ExecutableDirectory(argc > 0 ? argv[0] : nullptr);
+        std::error_code ec;
+        const bool inBuildTree = std::filesystem::equivalent(programFolder, TAGLOOM_BUILD_DIR, ec);
+        state.programDirectory =
+            FindProgramDirectory(programFolder, inBuildTree ? TAGLOOM_DATA_DIR : "");
 
         std::vector<std::string> arguments;
         for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+        if (IsFolderInvocation(arguments)) {
+            return RunFolderCommand(arguments, state.programDirectory, std::cerr,
+                                    ::isatty(STDERR_FILENO) == 1);
+        }
         const Invocation invocation = ParseArguments(arguments);
         switch (invocation.mode) {
             case Invocation::Mode::Windows:

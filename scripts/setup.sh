@@ -7,8 +7,12 @@ build=${1:-$here/build}
 shift || true
 
 packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libzip-dev libpugixml-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils
-          libtomlplusplus-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils python3
+          libtomlplusplus-dev
+          # the package and its checks: CPack's .deb, the desktop entry, metainfo, man page
+          dpkg-dev file desktop-file-utils appstream mandoc man-db bash-completion
+          # the cluster recipe
+          parallel)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

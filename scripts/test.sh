@@ -7,6 +7,11 @@ export QT_QPA_PLATFORM=offscreen
 "$here/scripts/setup.sh" "$here/build"
 ctest --test-dir "$here/build" --output-on-failure -j"$(nproc)"
 
+# The .deb as a system receives it; on CI installed into the machine, elsewhere into a
+# clean root (TAGLOOM_INSTALL_DEB=1 installs it here too).
+if [ "${CI:-}" = true ]; then export TAGLOOM_INSTALL_DEB=${TAGLOOM_INSTALL_DEB:-1}; fi
+bash "$here/scripts/check-install.sh" "$here/build"
+
 "$here/scripts/setup.sh" "$here/build-sanitize" -DTAGLOOM_SANITIZE=ON
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$here/build-sanitize" --output-on-failure -j"$(nproc)"
