@@ -14,13 +14,15 @@ void AnalyseSourceFile(MainState& state, const std::string& path, RunReporter& r
     AnalyseDocument(state, std::move(document), path, reporter);
 }
 
-void LoadRulesAndTemplate(MainState& state, const std::string& path, RunReporter& reporter) {
-    LoadRuleFile(path, state.rules);
+RuleFileForm LoadRulesAndTemplate(MainState& state, const std::string& path,
+                                  RunReporter& reporter) {
+    const RuleFileForm form = LoadRuleFile(path, state.rules);
     if (state.rules.txtTemplate.empty()) {
         ClearTemplate(state);
     } else {
         ReadTemplate(state, reporter);
     }
+    return form;
 }
 
 void PrepareHtmlConversion(MainState& state, RunReporter& reporter) {

@@ -6,6 +6,7 @@
 
 #include "convert/MainState.h"
 #include "convert/RunReporter.h"
+#include "rules/RuleFile.h"
 
 namespace tagloom {
 
@@ -14,10 +15,11 @@ namespace tagloom {
 // keeps its earlier document and analysis.
 void AnalyseSourceFile(MainState& state, const std::string& path, RunReporter& reporter);
 
-// Loads the rule set at path into state.rules, all or nothing (throws RuleFileError), then
-// reads the template it names. A rule set that names no template drops the template in
-// force, so that a template of an earlier rule set never frames this one's output.
-void LoadRulesAndTemplate(MainState& state, const std::string& path, RunReporter& reporter);
+// Loads the rule set at path (either form) into state.rules, all or nothing (throws
+// RuleFileError), then reads the template it names; returns the form of the file. A rule set
+// that names no template drops the template in force, so that a template of an earlier rule
+// set never frames this one's output.
+RuleFileForm LoadRulesAndTemplate(MainState& state, const std::string& path, RunReporter& reporter);
 
 // The automatic HTML rules before their conversion: the target (the source path + ".html"
 // unless one is set), the rows' tags and class attributes, the HTML options and the

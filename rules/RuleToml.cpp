@@ -388,6 +388,33 @@ void readRows(const TomlReader& in, const toml::table& document, RuleSet& rules)
     }
 }
 
+// What a syntax error most likely is, for the two a hand-written file runs into: a text
+// without quotes (tag = title), and a closing quote left out (tag = "title).
+std::string syntaxHint(std::string_view text, int lineNumber, int column) {
+    for (int n = 1; n < lineNumber && !text.empty(); ++n) {
+        text.remove_prefix(std::min(text.find('\n'), text.size() - 1) + 1);
+    }
+    std::string_view line = text.substr(0, text.find('\n'));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return {};
+    std::string_view value = line.substr(equals + 1);
+    value.remove_prefix(std::min(value.find_first_not_of(" \t"), value.size()));
+    value = value.substr(0, value.find('#'));
+    value = value.substr(0, value.find_last_not_of(" \t") + 1);
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!value.empty() && isLetter(value[0]) && value != "true" && value != "false" &&
+        !value.starts_with("true ") && !value.starts_with("false ") &&
+        !value.starts_with("true#") && !value.starts_with("false#")) {
+        return " (a text goes in quotes: \"" + std::string(value) + "\")";
+    }
+    if ((value.starts_with('"') || value.starts_with('\'')) &&
+        static_cast<std::size_t>(column) > line.size()) {
+        return " (the closing quote is missing)";
+    }
+    return {};
+}
+
 }  // namespace
 
 bool StartsLikeToml(std::string_view text) {
@@ -502,8 +529,10 @@ void ParseRuleToml(std::string_view text, const std::string& fileName, RuleSet& 
     try {
         document = toml::parse(text, std::string_view(fileName));
     } catch (const toml::parse_error& e) {
-        throw RuleFileError(fileName, static_cast<int>(e.source().begin.line),
-                            "not valid TOML: " + std::string(e.description()),
+        const int line = static_cast<int>(e.source().begin.line);
+        throw RuleFileError(fileName, line,
+                            "not valid TOML: " + std::string(e.description()) +
+                                syntaxHint(text, line, static_cast<int>(e.source().begin.column)),
                             static_cast<int>(e.source().begin.column));
     }
     const TomlReader in(fileName);

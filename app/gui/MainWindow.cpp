@@ -1062,8 +1062,8 @@ void MainWindow::newRules() {
 void MainWindow::loadRules() {
     if (!maybeSaveRules()) return;
     const auto path =
-        askForFile("rules", {"Load Ruleset ", "Ruleset File (*.rul)", Text(state_.rules.txtRuleset),
-                             QDir::currentPath(), false});
+        askForFile("rules", {"Load Ruleset ", "Ruleset File (*.rul *.toml)",
+                             Text(state_.rules.txtRuleset), QDir::currentPath(), false});
     if (!path || path->isEmpty()) return;
     loadRulesFrom(*path);
 }
@@ -1071,7 +1071,7 @@ void MainWindow::loadRules() {
 void MainWindow::loadRulesFrom(const QString& path) {
     const MainState before = state_;
     try {
-        LoadRulesAndTemplate(state_, Text(path), *reporter_);
+        ruleForm_ = LoadRulesAndTemplate(state_, Text(path), *reporter_);
     } catch (...) {
         reportUnexpected(std::current_exception(), before, "unexspected error nr:");
         return;
@@ -1095,9 +1095,13 @@ bool MainWindow::saveRules() {
 }
 
 bool MainWindow::saveRulesAs() {
-    FileRequest request{"Save Ruleset ", "Ruleset File (*.rul)", Text(state_.rules.txtRuleset),
-                        QDir::currentPath(), true};
-    request.defaultSuffix = "rul";
+    // Both forms; the one of the file loaded or saved last comes first and is taken for a
+    // name that ends in neither extension.
+    const QString rul = "Ruleset File (*.rul)", toml = "Readable Ruleset File (*.toml)";
+    const bool readable = ruleForm_ == RuleFileForm::Toml;
+    FileRequest request{"Save Ruleset ", readable ? toml + ";;" + rul : rul + ";;" + toml,
+                        Text(state_.rules.txtRuleset), QDir::currentPath(), true};
+    request.defaultSuffix = readable ? "toml" : "rul";
     const auto path = askForFile("rules", request);
     if (!path || path->isEmpty()) return false;
     return saveRulesTo(*path);
@@ -1106,7 +1110,9 @@ bool MainWindow::saveRulesAs() {
 bool MainWindow::saveRulesTo(const QString& path) {
     const MainState before = state_;
     try {
-        SaveRuleFile(Text(path), state_.rules);
+        const RuleFileForm form = RuleFileFormOfName(Text(path)).value_or(ruleForm_);
+        SaveRuleFile(Text(path), state_.rules, form);
+        ruleForm_ = form;
     } catch (...) {
         reportUnexpected(std::current_exception(), before);
         return false;

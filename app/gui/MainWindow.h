@@ -13,6 +13,7 @@
 #include "convert/Conversion.h"
 #include "convert/MainState.h"
 #include "convert/RunReporter.h"
+#include "rules/RuleFile.h"
 #include "rules/StyleMatching.h"
 
 class QAction;
@@ -143,6 +144,7 @@ private:
     // The target the user chose in the save dialog, or that a run wrote, for this document:
     // it is replaced without a question.
     std::string confirmedTarget_;
+    RuleFileForm ruleForm_ = RuleFileForm::Rul;  // of the rule file loaded or saved last
 
     QScrollArea* scroll_;
     QLineEdit* txtSource_;

@@ -294,7 +294,8 @@ TEST_F(CommandsTest, SavedRulesLoadBackIntoTheFieldsWithTheirEnabledStates) {
     get<QPushButton>("cmdSaveRule")->click();
     EXPECT_EQ(desktop.messageTexts(), QStringList{"Ruleset " + path + " saved"});
     EXPECT_EQ(desktop.fileRequests.back().title, "Save Ruleset ");
-    EXPECT_EQ(desktop.fileRequests.back().filter, "Ruleset File (*.rul)");
+    EXPECT_EQ(desktop.fileRequests.back().filter,
+              "Ruleset File (*.rul);;Readable Ruleset File (*.toml)");
     EXPECT_EQ(get<QLineEdit>("txtRuleset")->text(), path);
 
     MainState other = testing::FreshState();
@@ -312,6 +313,32 @@ TEST_F(CommandsTest, SavedRulesLoadBackIntoTheFieldsWithTheirEnabledStates) {
     EXPECT_EQ(fresh.findChild<QComboBox*>("cmbTagLevel_12")->currentText(), "2");
     EXPECT_EQ(fresh.findChild<QLineEdit*>("txtAtribute_12")->text(), "class='deep' ");
     EXPECT_EQ(fresh.findChild<QLineEdit*>("txtRuleset")->text(), path);
+}
+
+TEST_F(CommandsTest, RulesSaveInEitherFormAndTheLoadedFormComesFirst) {
+    const QString readable = dir.filePath("readable.tagloom.toml");
+    WriteAll(readable, "root = \"book\"\n[styles.\"Heading 1\"]\ntag = \"h1\"\n");
+    desktop.fileAnswers.push_back(readable);
+    get<QPushButton>("cmdLoadRule")->click();
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join("|").toStdString();
+    EXPECT_EQ(get<QComboBox>("cmbTagStart_1")->currentText(), "h1");
+
+    // A name without either extension takes the form of the file loaded last.
+    const QString plain = dir.filePath("plain");
+    desktop.fileAnswers.push_back(plain);
+    action("mnuSaveRuleAs")->trigger();
+    EXPECT_EQ(desktop.fileRequests.back().filter,
+              "Readable Ruleset File (*.toml);;Ruleset File (*.rul)");
+    EXPECT_EQ(RuleFileFormOf(ReadAll(plain)), RuleFileForm::Toml);
+
+    // The extension decides, and the form saved comes first the next time.
+    const QString positional = dir.filePath("positional.rul");
+    desktop.fileAnswers.push_back(positional);
+    action("mnuSaveRuleAs")->trigger();
+    EXPECT_EQ(ReadAll(positional), EncodeRuleFile(FormatRuleFile(state.rules)));
+    action("mnuSaveRuleAs")->trigger();  // cancelled
+    EXPECT_EQ(desktop.fileRequests.back().filter,
+              "Ruleset File (*.rul);;Readable Ruleset File (*.toml)");
 }
 
 TEST_F(CommandsTest, TemplateDialogTakesTheBareNameAndACancelKeepsTheTemplate) {

@@ -206,6 +206,8 @@ TEST(RuleToml, ErrorsNameLineColumnAndKeyAndChangeNothing) {
     };
     const Case cases[] = {
         {"root = \"body\n", 1, 13, "not valid TOML: "},
+        {"root = \"a\"\n[styles.T]\ntag = \"title\r\n", 3, 13, "(the closing quote is missing)"},
+        {"[styles.T]\ntag = title\n", 2, 8, "(a text goes in quotes: \"title\")"},
         {"root = \"a\"\nrot = \"b\"\n", 2, 1, "unknown key \"rot\"; did you mean \"root\"?"},
         {"[hyperlink]\nenabled = true\n", 1, 2, "unknown table \"hyperlink\"; did you mean"},
         {"[styles.\"H 1\"]\ntga = \"h1\"\n", 2, 1,
@@ -348,6 +350,20 @@ TEST(RuleTomlExample, BothFormsOfTheExampleHoldTheSameRuleSet) {
         FormatRuleToml(ReadRuleFileContent(readBytes(examples / "example.tagloom.toml"),
                                            "example.tagloom.toml")),
         FormatRuleToml(ReadRuleFileContent(readBytes(examples / "example.rul"), "example.rul")));
+}
+
+TEST(RuleTomlExample, TheDocumentedExampleLoads) {
+    const std::string doc = readBytes(fs::path(TAGLOOM_SOURCE_DIR) / "docs" / "rule-file.md");
+    const std::size_t begin = doc.find("```toml\n");
+    ASSERT_NE(begin, std::string::npos);
+    const std::size_t end = doc.find("```\n", begin + 8);
+    RuleSet rules;
+    ParseRuleToml(doc.substr(begin + 8, end - begin - 8), "rule-file.md", rules);
+    EXPECT_EQ(rules.txtRootElement, "book");
+    EXPECT_EQ(rules.FindRuleRow("Editor Note"), 6);
+    EXPECT_TRUE(rules.row(5).slot(2).isDynamic());
+    EXPECT_EQ(rules.chkFussnote, 1);
+    EXPECT_EQ(rules.chkInsertBefore, 1);
 }
 
 }  // namespace
