@@ -13,7 +13,6 @@
 #include "app/ExitCodes.h"
 #include "app/FolderMode.h"
 #include "app/ProgramDirectory.h"
-#include "app/Windows.h"
 #include "convert/RunReporter.h"
 #include "rules/RuleFile.h"
 
@@ -27,15 +26,15 @@ bool hasEnvironment(const char* name) {
 }
 
 // The windows if a display can show them; otherwise say why not and end.
-int openWindowsIfPossible(MainState& state, int argc, char** argv, RunReporter& reporter,
-                          const char* situation) {
+int openWindowsIfPossible(WindowStart openWindows, MainState& state, int argc, char** argv,
+                          RunReporter& reporter, const char* situation) {
     if (!displayAvailable()) {
         reporter.message(std::string(situation) +
                          "no display is available (DISPLAY and WAYLAND_DISPLAY are not set), "
                          "so the windows cannot open; see tagloom --help");
         return kExitNoWindows;
     }
-    return startWindows(state, argc, argv);
+    return openWindows(state, argc, argv);
 }
 
 }  // namespace
@@ -58,7 +57,7 @@ bool displayAvailable() {
            hasEnvironment("QT_QPA_PLATFORM");
 }
 
-int Main(int argc, char** argv) {
+int Main(int argc, char** argv, WindowStart openWindows) {
     // Documents are read by the program's own readers and the XML is written by its own
     // serialiser, so start-up has no word processor to look for, start or hide, and no XML
     // component to probe: the first thing that can fail is the command line itself.
@@ -84,7 +83,7 @@ int Main(int argc, char** argv) {
         const Invocation invocation = ParseArguments(arguments);
         switch (invocation.mode) {
             case Invocation::Mode::Windows:
-                return openWindowsIfPossible(state, argc, argv, reporter, "");
+                return openWindowsIfPossible(openWindows, state, argc, argv, reporter, "");
             case Invocation::Mode::SyntaxHelp:
                 std::cout << kSyntaxHelp << '\n';
                 return kExitWritten;
@@ -112,7 +111,7 @@ int Main(int argc, char** argv) {
             case Invocation::Mode::Batch:
                 return RunBatch(state, invocation.values, reporter, [&](MainState& analysed) {
                     return openWindowsIfPossible(
-                        analysed, argc, argv, reporter,
+                        openWindows, analysed, argc, argv, reporter,
                         "no rule set given, so the windows would open with this analysis; ");
                 });
         }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/Windows.h"
 #include "convert/MainState.h"
 
 namespace tagloom {
@@ -19,7 +20,7 @@ std::string AboutVersionText();
 bool displayAvailable();
 
 // The whole program: reads the arguments and takes the road they ask for; returns the exit
-// status. Nothing here creates a QApplication; only startWindows does.
-int Main(int argc, char** argv);
+// status. Nothing here creates a QApplication; only openWindows does, when a road needs them.
+int Main(int argc, char** argv, WindowStart openWindows);
 
 }  // namespace tagloom

@@ -1,4 +1,4 @@
-// Stands in for the windows in a build without them (TAGLOOM_GUI off, or app/gui not there yet).
+// Stands in for the windows in a build without them (TAGLOOM_GUI off).
 #include <cstdio>
 
 #include "app/ExitCodes.h"

@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
+#include "app/Windows.h"
 
 int main(int argc, char** argv) {
-    return tagloom::Main(argc, argv);
+    return tagloom::Main(argc, argv, tagloom::startWindows);
 }

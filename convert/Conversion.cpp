@@ -3,9 +3,10 @@
 #include <array>
 #include <charconv>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
+#include "base/AtomicFile.h"
+#include "base/FileRead.h"
+#include "base/Utf8.h"
 #include "convert/CharTable.h"
 #include "convert/InlineMarkers.h"
 #include "convert/ListMarkers.h"
@@ -13,8 +14,6 @@
 #include "convert/PostProcess.h"
 #include "convert/Template.h"
 #include "convert/XmlTree.h"
-#include "source/AtomicFile.h"
-#include "source/Utf8.h"
 
 namespace tagloom {
 
@@ -246,14 +245,18 @@ RunResult Convert(MainState& state, RunReporter& reporter, std::string& output) 
     });
     if (state.rules.chkUml == 1) {
         const std::filesystem::path tableFile = state.programDirectory / kCharTableFile;
-        std::ifstream in(tableFile, std::ios::binary);
-        if (!in) {
+        std::string content;
+        bool read = true;
+        try {
+            content = readWholeFile(tableFile);
+        } catch (const FileReadError&) {
+            read = false;
+        }
+        if (!read) {
             reporter.message(tableFile.string() +
                              " cannot be read: the characters were not replaced");
         } else {
-            std::ostringstream content;
-            content << in.rdbuf();
-            ApplyCharTable(working, ParseCharTable(content.str()));
+            ApplyCharTable(working, ParseCharTable(content));
         }
     }
     output = FrameWithTemplate(state, std::move(working));

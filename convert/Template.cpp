@@ -1,8 +1,8 @@
 #include "convert/Template.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "base/FileRead.h"
 
 namespace tagloom {
 
@@ -45,17 +45,16 @@ bool ReadTemplate(MainState& state, RunReporter& reporter) {
         ClearTemplate(state);
         return false;
     }
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (!in && !in.eof()) {
-        reporter.message("Template " + name +
-                         " cannot be read: " + std::generic_category().message(errno));
+    std::string content;
+    try {
+        content = readWholeFile(name);
+    } catch (const FileReadError& e) {
+        reporter.message("Template " + name + " " + e.reason());
         state.rules.txtTemplate.clear();
         ClearTemplate(state);
         return false;
     }
-    std::vector<std::string> lines = splitLines(content.str());
+    std::vector<std::string> lines = splitLines(content);
     bool found = false;
     for (const std::string& line : lines) {
         if (line.find(kTemplateMarker) != std::string::npos) {

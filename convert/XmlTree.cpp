@@ -1,6 +1,6 @@
 #include "convert/XmlTree.h"
 
-#include "source/Utf8.h"
+#include "base/Utf8.h"
 
 namespace tagloom {
 

@@ -1,19 +1,16 @@
 #include "rules/RuleFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
 
+#include "base/AtomicFile.h"
+#include "base/FileRead.h"
+#include "base/Utf8.h"
 #include "rules/RuleToml.h"
 
 namespace tagloom {
@@ -44,61 +41,11 @@ std::optional<unsigned char> toCp1252(char32_t codePoint) {
     return std::nullopt;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes one well-formed UTF-8 sequence at pos (shortest form, no surrogates, at most
-// U+10FFFF) and advances pos; nullopt leaves pos alone.
-std::optional<char32_t> nextUtf8(std::string_view text, std::size_t& pos) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    }
-    int extra;
-    char32_t c;
-    char32_t minimum;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1, c = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2, c = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3, c = lead & 0x07, minimum = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (pos + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
-    for (int i = 1; i <= extra; ++i) {
-        const unsigned char b = byte(pos + i);
-        if ((b & 0xC0) != 0x80) return std::nullopt;
-        c = (c << 6) | (b & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    pos += static_cast<std::size_t>(extra) + 1;
-    return c;
-}
-
 bool isUtf8(std::string_view bytes, bool& hasNonAscii) {
     hasNonAscii = false;
     for (std::size_t pos = 0; pos < bytes.size();) {
         if (static_cast<unsigned char>(bytes[pos]) >= 0x80) hasNonAscii = true;
-        if (!nextUtf8(bytes, pos)) return false;
+        if (!utf8::nextValid(bytes, pos)) return false;
     }
     return true;
 }
@@ -255,18 +202,12 @@ private:
     int line_ = 0;
 };
 
-std::string readWholeFile(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        throw RuleFileError(path, 0, "cannot be read: it is a directory");
+std::string readRuleFile(const std::string& path) {
+    try {
+        return readWholeFile(path);
+    } catch (const FileReadError& e) {
+        throw RuleFileError(path, 0, e.reason());
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw RuleFileError(path, 0, std::string("cannot be opened: ") + std::strerror(errno));
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        throw RuleFileError(path, 0, std::string("cannot be read: ") + std::strerror(errno));
-    return content.str();
 }
 
 }  // namespace
@@ -338,12 +279,12 @@ std::string EncodeRuleFile(std::string_view utf8Text) {
     std::string utf8;  // the text with malformed sequences replaced, in case it is needed
     bool fits = true;
     for (std::size_t pos = 0; pos < utf8Text.size();) {
-        std::optional<char32_t> c = nextUtf8(utf8Text, pos);
+        std::optional<char32_t> c = utf8::nextValid(utf8Text, pos);
         if (!c) {
             c = 0xFFFD;
             ++pos;
         }
-        appendUtf8(utf8, *c);
+        utf8::append(utf8, *c);
         const std::optional<unsigned char> byte = toCp1252(*c);
         if (byte) {
             cp1252 += static_cast<char>(*byte);
@@ -364,7 +305,7 @@ std::string DecodeRuleFile(std::string_view bytes) {
     if (isUtf8(bytes, nonAscii)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (char b : bytes) appendUtf8(out, fromCp1252(static_cast<unsigned char>(b)));
+    for (char b : bytes) utf8::append(out, fromCp1252(static_cast<unsigned char>(b)));
     return out;
 }
 
@@ -519,7 +460,7 @@ std::string RuleFileBytes(const RuleSet& rules, RuleFileForm form, const std::st
 }
 
 RuleFileForm LoadRuleFile(const std::string& path, RuleSet& rules) {
-    const std::string bytes = readWholeFile(path);
+    const std::string bytes = readRuleFile(path);
     RuleSet loaded = rules;
     const RuleFileForm form = ParseRules(bytes, path, loaded);
     loaded.txtRuleset = path;
@@ -534,42 +475,17 @@ void ConvertRuleFile(const std::string& from, const std::string& to) {
                             "names no rule-set form: end the name in .rul or .toml (for example "
                             "rules.tagloom.toml)");
     }
-    RuleSet content = ReadRuleFileContent(readWholeFile(from), from);
+    RuleSet content = ReadRuleFileContent(readRuleFile(from), from);
     SaveRuleFile(to, content, *form);
 }
 
 void SaveRuleFile(const std::string& path, RuleSet& rules, RuleFileForm form) {
     const std::string bytes = RuleFileBytes(rules, form, path);
 
-    const std::filesystem::path target(path);
-    std::string temp = (target.has_parent_path() ? target.parent_path() / "" : "").string() + "." +
-                       target.filename().string() + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        throw RuleFileError(path, 0, std::string("cannot be written: ") + std::strerror(errno));
-    // A replaced file keeps its permissions; a new one gets what the umask allows.
-    struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0) {
-        fchmod(fd, existing.st_mode & 07777);
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    const int writeErrno = errno;
-    const bool ok = written == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = ok ? errno : writeErrno;
-        std::remove(temp.c_str());
-        throw RuleFileError(path, 0, std::string("cannot be written: ") + std::strerror(error));
+    try {
+        WriteFileAtomically(path, bytes);
+    } catch (const FileWriteError& e) {
+        throw RuleFileError(path, 0, e.what());
     }
     rules.txtRuleset = path;
 }

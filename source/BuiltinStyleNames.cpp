@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "source/Utf8.h"
+#include "base/Utf8.h"
 
 namespace tagloom {
 

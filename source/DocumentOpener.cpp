@@ -1,25 +1,15 @@
 #include "source/DocumentOpener.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "base/FileRead.h"
 #include "source/SourceError.h"
-
-#ifdef TAGLOOM_HAVE_OLE
-#include "source/ole/CompoundFile.h"
-#endif
-#ifdef TAGLOOM_HAVE_DOC
 #include "source/doc/DocReader.h"
-#endif
-#ifdef TAGLOOM_HAVE_DOCX
 #include "source/docx/DocxReader.h"
-#endif
+#include "source/ole/CompoundFile.h"
 
 namespace tagloom {
 
@@ -35,44 +25,13 @@ bool startsWith(Bytes bytes, std::string_view prefix) {
                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (status.type() == fs::file_type::not_found) throw SourceError(path, "does not exist");
-    if (error) throw SourceError(path, "cannot be read: " + error.message());
-    if (fs::is_directory(status)) throw SourceError(path, "is a directory, not a file");
-    if (!fs::is_regular_file(status)) throw SourceError(path, "is not a regular file");
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (error) throw SourceError(path, "cannot be read: " + error.message());
-    if (size > kMaxFileSize) {
-        throw SourceError(path, "is larger than 1 GiB, too large for a Word document");
+std::vector<std::uint8_t> readDocumentFile(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = readWholeFileBytes(path, kMaxFileSize, "1 GiB, too large for a Word document");
+    } catch (const FileReadError& e) {
+        throw SourceError(path, e.reason());
     }
-
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        throw SourceError(path, std::string("cannot be read: ") + std::strerror(errno));
-    // The size may change while we read; never take more than the limit.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    bool tooLarge = false;
-    if (got == bytes.size()) {
-        std::uint8_t more[65536];
-        while (std::size_t n = std::fread(more, 1, sizeof more, file)) {
-            if (bytes.size() + n > kMaxFileSize) {
-                tooLarge = true;
-                break;
-            }
-            bytes.insert(bytes.end(), more, more + n);
-        }
-        got = bytes.size();
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) throw SourceError(path, std::string("cannot be read: ") + std::strerror(readErrno));
-    if (tooLarge) throw SourceError(path, "is larger than 1 GiB, too large for a Word document");
-    bytes.resize(got);
     if (bytes.empty()) throw SourceError(path, "is empty");
     return bytes;
 }
@@ -121,19 +80,13 @@ std::string contentHint(Bytes bytes) {
     return "";
 }
 
-#ifdef TAGLOOM_HAVE_OLE
 std::unique_ptr<WordDocument> openCompoundFile(std::vector<std::uint8_t> bytes,
                                                const std::string& path) {
     const ole::CompoundFile file(std::move(bytes), path);
     // [MS-OFFCRYPTO] 2.3.4: an encrypted Office Open XML package travels in this stream.
     if (file.hasStream("EncryptedPackage")) throw SourceError(path, "is password-protected");
     if (file.hasStream("WordDocument")) {
-#ifdef TAGLOOM_HAVE_DOC
         return doc::readDocDocument(file, path);
-#else
-        throw SourceError(path,
-                          "is a Word 97-2003 document, but reading .doc files is not built in");
-#endif
     }
     std::string reason =
         "is not a Word document: it is a compound file without a Word document stream";
@@ -144,27 +97,18 @@ std::unique_ptr<WordDocument> openCompoundFile(std::vector<std::uint8_t> bytes,
     }
     throw SourceError(path, reason);
 }
-#endif
 
 }  // namespace
 
 std::unique_ptr<WordDocument> OpenDocument(const std::string& path) {
-    std::vector<std::uint8_t> bytes = readWholeFile(path);
+    std::vector<std::uint8_t> bytes = readDocumentFile(path);
     // [MS-CFB] 2.2: the compound file signature D0 CF 11 E0 A1 B1 1A E1.
     if (startsWith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
-#ifdef TAGLOOM_HAVE_OLE
         return openCompoundFile(std::move(bytes), path);
-#else
-        throw SourceError(path, "is a compound file, but reading .doc files is not built in");
-#endif
     }
     // A local file header, or the end record of an empty archive (APPNOTE 4.3.7, 4.3.16).
     if (startsWith(bytes, "PK\x03\x04") || startsWith(bytes, "PK\x05\x06")) {
-#ifdef TAGLOOM_HAVE_DOCX
         return docx::readDocxDocument(std::move(bytes), path);
-#else
-        throw SourceError(path, "is a zip package, but reading .docx files is not built in");
-#endif
     }
     std::string reason = "is not a Word document (neither Word 97-2003 nor .docx)";
     if (const std::string hint = contentHint(bytes); !hint.empty()) reason += ": " + hint;

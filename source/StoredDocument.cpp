@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "source/Utf8.h"
+#include "base/Utf8.h"
 
 namespace tagloom {
 
@@ -68,8 +68,9 @@ void StoredDocument::appendParagraph(ParagraphData p) {
     e.runCount = static_cast<std::uint32_t>(runs.size());
     runs_.insert(runs_.end(), runs.begin(), runs.end());
 
-    std::stable_sort(p.footnotes.begin(), p.footnotes.end(),
-                     [](const FootnoteRef& a, const FootnoteRef& b) { return a.offset < b.offset; });
+    std::stable_sort(
+        p.footnotes.begin(), p.footnotes.end(),
+        [](const FootnoteRef& a, const FootnoteRef& b) { return a.offset < b.offset; });
     e.firstNote = static_cast<std::uint32_t>(notes_.size());
     for (FootnoteRef& note : p.footnotes) {
         if (note.offset < 0 || note.offset >= length) continue;
@@ -79,8 +80,9 @@ void StoredDocument::appendParagraph(ParagraphData p) {
         ++e.noteCount;
     }
 
-    std::stable_sort(p.hyperlinks.begin(), p.hyperlinks.end(),
-                     [](const HyperlinkSpan& a, const HyperlinkSpan& b) { return a.start < b.start; });
+    std::stable_sort(
+        p.hyperlinks.begin(), p.hyperlinks.end(),
+        [](const HyperlinkSpan& a, const HyperlinkSpan& b) { return a.start < b.start; });
     e.firstLink = static_cast<std::uint32_t>(links_.size());
     std::int64_t linkCovered = 0;
     for (HyperlinkSpan& link : p.hyperlinks) {
@@ -116,7 +118,9 @@ std::int64_t StoredDocument::paragraphCount() const {
     return static_cast<std::int64_t>(paragraphs_.size());
 }
 
-std::int64_t StoredDocument::characterCount() const { return characterCount_; }
+std::int64_t StoredDocument::characterCount() const {
+    return characterCount_;
+}
 
 const std::string& StoredDocument::paragraphStyle(std::int64_t paragraph) const {
     return styles_[entry(paragraph).style];
@@ -125,8 +129,8 @@ const std::string& StoredDocument::paragraphStyle(std::int64_t paragraph) const 
 CharRange StoredDocument::paragraphBounds(std::int64_t paragraph) const {
     const Entry& e = entry(paragraph);
     const auto index = static_cast<std::size_t>(paragraph - 1);
-    const std::int64_t next = index + 1 < paragraphs_.size() ? paragraphs_[index + 1].charStart
-                                                             : characterCount();
+    const std::int64_t next =
+        index + 1 < paragraphs_.size() ? paragraphs_[index + 1].charStart : characterCount();
     return {e.charStart, next};
 }
 
@@ -135,11 +139,13 @@ std::string StoredDocument::rangeText(std::int64_t start, std::int64_t end) cons
     end = std::min(end, characterCount());
     if (end <= start) return {};
     // The paragraph holding start: the last one whose charStart is not above it.
-    auto it = std::upper_bound(paragraphs_.begin(), paragraphs_.end(), start,
-                               [](std::int64_t value, const Entry& e) { return value < e.charStart; });
+    auto it =
+        std::upper_bound(paragraphs_.begin(), paragraphs_.end(), start,
+                         [](std::int64_t value, const Entry& e) { return value < e.charStart; });
     --it;
     const std::string_view all(text_);
-    std::size_t from = it->byteStart + utf8::offsetOf(all.substr(it->byteStart), start - it->charStart);
+    std::size_t from =
+        it->byteStart + utf8::offsetOf(all.substr(it->byteStart), start - it->charStart);
     std::size_t to = from + utf8::offsetOf(all.substr(from), end - start);
     return std::string(all.substr(from, to - from));
 }
@@ -150,7 +156,9 @@ std::string StoredDocument::paragraphText(std::int64_t paragraph) const {
     return text_.substr(e.byteStart, end - 1 - e.byteStart);
 }
 
-ListInfo StoredDocument::listInfo(std::int64_t paragraph) const { return entry(paragraph).list; }
+ListInfo StoredDocument::listInfo(std::int64_t paragraph) const {
+    return entry(paragraph).list;
+}
 
 std::span<const FormatRun> StoredDocument::formatRuns(std::int64_t paragraph) const {
     const Entry& e = entry(paragraph);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -26,10 +27,9 @@
 #include <QSettings>
 #include <QStyle>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
@@ -39,7 +39,10 @@
 #include "app/gui/ClickableLabel.h"
 #include "app/gui/DocumentView.h"
 #include "app/gui/GuiReporter.h"
+#include "app/gui/PreviewPane.h"
 #include "app/gui/SpecialWindow.h"
+#include "base/AtomicFile.h"
+#include "base/FileRead.h"
 #include "convert/Conversion.h"
 #include "convert/Template.h"
 #include "rules/DtdImport.h"
@@ -47,7 +50,6 @@
 #include "rules/RuleFile.h"
 #include "rules/StyleMatching.h"
 #include "source/Analysis.h"
-#include "source/AtomicFile.h"
 #include "source/SourceError.h"
 
 namespace tagloom::gui {
@@ -321,6 +323,19 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
         "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; }"
         "QGroupBox#fraHardFormats { font-weight: bold; }");
 
+    preview_ = new PreviewPane;
+    previewDock_ = new QDockWidget("Preview", this);
+    previewDock_->setObjectName("dockPreview");
+    previewDock_->setWidget(preview_);
+    previewDock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea |
+                                  Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::RightDockWidgetArea, previewDock_);
+    previewDock_->hide();
+    previewTimer_ = new QTimer(this);
+    previewTimer_->setInterval(200);
+    connect(previewTimer_, &QTimer::timeout, this, &MainWindow::previewTick);
+    previewTimer_->start();
+
     special_ = new SpecialWindow(state_.rules, this);
     attributes_ = new AttributeWindow(state_.rules, this);
     documentView_ = new DocumentView(this);
@@ -375,6 +390,7 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
 
 MainWindow::~MainWindow() {
     if (worker_) worker_->wait();
+    if (previewWorker_) previewWorker_->wait();
 }
 
 void MainWindow::buildMenus() {
@@ -447,6 +463,11 @@ void MainWindow::buildMenus() {
             if (!refreshing_) state_.rules.*field = ticked ? -1 : 0;
         });
     }
+    QAction* showPreview = previewDock_->toggleViewAction();
+    showPreview->setObjectName("mnuPreview");
+    showPreview->setText("Show &Preview");
+    showPreview->setShortcut(QKeySequence(Qt::Key_F6));
+    etc->addAction(showPreview);
     etc->addSeparator();
     mnuSpecialSettings_ = add(etc, "mnuSpecialSettings", "Show 'Special Settin&gs'");
     mnuSpecialSettings_->setCheckable(true);
@@ -830,6 +851,48 @@ void MainWindow::showAnalysis(const StyleMatch& match) {
     }
     barStatus_->setValue(0);
     documentView_->setDocument(state_.document, Text(state_.txtSource));
+    preview_->setParagraphCount(state_.document ? state_.ParagraphCount : 0);
+    previewShown_.clear();
+}
+
+void MainWindow::previewTick() {
+    if (!state_.document || isBusy() || previewWorker_ || !previewDock_->isVisible()) return;
+    // Everything that shapes the output: the rules as saved, the option the file lacks, the
+    // paragraphs chosen, the document.
+    std::string key = SavedForm(state_.rules);
+    key += '\n' + std::to_string(state_.rules.chkMergeTags) + '\n' +
+           std::to_string(preview_->firstParagraph()) + '\n' + state_.txtSource + '\n' +
+           std::to_string(reinterpret_cast<std::uintptr_t>(state_.document.get()));
+    if (key == previewShown_) return;
+    if (key != previewSeen_) {
+        previewSeen_ = std::move(key);
+        return;
+    }
+    startPreview(key);
+}
+
+void MainWindow::startPreview(const std::string& key) {
+    // A copy of what a run reads, taken here on the window's thread: the worker never sees
+    // the state while the user edits it.
+    auto snapshot = std::make_shared<MainState>();
+    snapshot->rules = state_.rules;
+    snapshot->document = state_.document;
+    snapshot->ParagraphCount = state_.ParagraphCount;
+    snapshot->programDirectory = state_.programDirectory;
+    const std::int64_t first = preview_->firstParagraph();
+    const bool html =
+        state_.rules.txtRootElement == "body" || state_.rules.txtRootElement == "html";
+    auto result = std::make_shared<PreviewResult>();
+    previewWorker_ = QThread::create([snapshot, first, result] {
+        *result = PreviewParagraphs(*snapshot, first, PreviewPane::kParagraphs);
+    });
+    connect(previewWorker_, &QThread::finished, this, [this, key, result, html] {
+        previewWorker_->deleteLater();
+        previewWorker_ = nullptr;
+        previewShown_ = key;
+        preview_->showResult(*result, html);
+    });
+    previewWorker_->start();
 }
 
 void MainWindow::setInputEnabled(bool enabled) {
@@ -1133,11 +1196,13 @@ void MainWindow::importTags() {
     std::vector<std::string> names;
     try {
         const std::string file = Text(*path);
-        std::ifstream in(file, std::ios::binary);
-        if (!in) throw DtdImportError(file, 0, "the file cannot be opened");
-        std::ostringstream content;
-        content << in.rdbuf();
-        names = ReadDtdTagList(content.str(), file);
+        std::string content;
+        try {
+            content = readWholeFile(file);
+        } catch (const FileReadError& e) {
+            throw DtdImportError(file, 0, e.reason());
+        }
+        names = ReadDtdTagList(content, file);
     } catch (...) {
         reportUnexpected(std::current_exception(), before);
         return;
@@ -1205,8 +1270,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    QSettings(kSettingsOrganisation, kSettingsApplication)
-        .setValue("window/geometry", saveGeometry());
+    QSettings settings(kSettingsOrganisation, kSettingsApplication);
+    settings.setValue("window/geometry", saveGeometry());
+    settings.setValue("window/state", saveState());
     attributes_->hide();
     if (about_) about_->close();
     special_->hide();
@@ -1275,7 +1341,11 @@ bool MainWindow::restoreSavedGeometry() {
     const QByteArray geometry = QSettings(kSettingsOrganisation, kSettingsApplication)
                                     .value("window/geometry")
                                     .toByteArray();
-    return !geometry.isEmpty() && restoreGeometry(geometry);
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) return false;
+    // The preview's dock where the user left it.
+    restoreState(
+        QSettings(kSettingsOrganisation, kSettingsApplication).value("window/state").toByteArray());
+    return true;
 }
 
 }  // namespace tagloom::gui

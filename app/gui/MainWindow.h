@@ -18,6 +18,8 @@
 
 class QAction;
 class QCheckBox;
+class QDockWidget;
+class QTimer;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -32,6 +34,7 @@ namespace tagloom::gui {
 class AboutBox;
 class AttributeWindow;
 class DocumentView;
+class PreviewPane;
 class GuiReporter;
 class SpecialWindow;
 
@@ -62,6 +65,8 @@ public:
     SpecialWindow* specialWindow() const { return special_; }
     AttributeWindow* attributeWindow() const { return attributes_; }
     DocumentView* documentView() const { return documentView_; }
+    PreviewPane* previewPane() const { return preview_; }
+    QDockWidget* previewDock() const { return previewDock_; }
 
     // The commands behind the buttons and menu items.
     void selectSource();
@@ -123,6 +128,10 @@ private:
     bool targetMayBeWritten();
     // After a run: the status line says what failed; the viewers come on.
     void noteRunEnded(const RunResult& result);
+    // The preview follows the rules: a change seen on two ticks in a row (so typing does not
+    // start a conversion per key) is converted on a thread of its own.
+    void previewTick();
+    void startPreview(const std::string& key);
 
     // Runs work on a worker thread with the window disabled; done runs on the window's
     // thread afterwards with what the work threw (null when nothing).
@@ -147,6 +156,12 @@ private:
     RuleFileForm ruleForm_ = RuleFileForm::Rul;  // of the rule file loaded or saved last
 
     QScrollArea* scroll_;
+    PreviewPane* preview_;
+    QDockWidget* previewDock_;
+    QTimer* previewTimer_;
+    QThread* previewWorker_ = nullptr;
+    std::string previewSeen_;   // the settings seen on the last tick
+    std::string previewShown_;  // the settings the preview shows
     QLineEdit* txtSource_;
     QLineEdit* txtTarget_;
     QLineEdit* txtRuleset_;

@@ -1,5 +1,6 @@
 // The windows' entry point: the application object, the desktop services and the main window.
 #include <QApplication>
+#include <QDockWidget>
 #include <QScreen>
 #include <QTimer>
 
@@ -23,7 +24,14 @@ int startWindows(MainState& state, int argc, char** argv) {
     if (!screenshot.isEmpty() || !window.restoreSavedGeometry()) {
         if (const QScreen* screen = window.screen()) {
             const QRect available = screen->availableGeometry();
-            window.resize(window.fittingSize(available));
+            QSize size = window.fittingSize(available);
+            // A wide screen has room for the preview beside the rules.
+            const int spare = available.width() - size.width() - 40;
+            if (spare >= 420) {
+                window.previewDock()->show();
+                size.rwidth() += std::min(spare, 640);
+            }
+            window.resize(size);
             QRect frame = window.frameGeometry();
             frame.moveCenter(available.center());
             window.move(frame.topLeft());

@@ -38,9 +38,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/Bytes.h"
+#include "base/Utf8.h"
 #include "source/SourceError.h"
-#include "source/Utf8.h"
-#include "source/doc/Bytes.h"
 #include "source/doc/Fib.h"
 #include "source/doc/Fields.h"
 #include "source/doc/PieceTable.h"
@@ -65,71 +65,40 @@ constexpr std::size_t kMaxInstructionLength = 4096;  // code units kept of a fie
 // the work per paragraph bounded.
 constexpr std::size_t kMaxFieldDepth = 1000;
 
-// The property side of a Word 97-2003 file, or plain defaults while it is not built into this
-// library.
+// The property side of a Word 97-2003 file, with the style names looked up once each.
 class Properties final : public PropertySource {
 public:
     Properties(const Fib& fib, std::span<const std::uint8_t> wordDocument,
-               std::span<const std::uint8_t> table, const std::string& displayName) {
-#if TAGLOOM_HAVE_DOCPROPS
-        formatting_.emplace(fib, wordDocument, table, displayName);
-#else
-        (void)fib, (void)wordDocument, (void)table, (void)displayName;
-#endif
-    }
+               std::span<const std::uint8_t> table, const std::string& displayName)
+        : formatting_(fib, wordDocument, table, displayName) {}
 
     const std::string& styleName(std::uint16_t istd) override {
         auto found = styleNames_.find(istd);
         if (found != styleNames_.end()) return found->second;
-#if TAGLOOM_HAVE_DOCPROPS
-        std::string name = formatting_->styleName(istd);
-#else
-        std::string name = "Normal";
-#endif
-        return styleNames_.emplace(istd, std::move(name)).first->second;
+        return styleNames_.emplace(istd, formatting_.styleName(istd)).first->second;
     }
 
     ParagraphProps paragraphAt(std::uint32_t fcMark) const override {
-#if TAGLOOM_HAVE_DOCPROPS
-        return formatting_->paragraphAt(fcMark);
-#else
-        (void)fcMark;
-        return {};
-#endif
+        return formatting_.paragraphAt(fcMark);
     }
 
     void charRuns(std::uint32_t fcStart, std::uint32_t fcEnd, std::uint16_t istd,
                   std::vector<CharRun>& out) const override {
-#if TAGLOOM_HAVE_DOCPROPS
-        formatting_->charRuns(fcStart, fcEnd, istd, out);
-#else
-        (void)istd;
-        out.push_back({fcStart, fcEnd, CharProps{}});
-#endif
+        formatting_.charRuns(fcStart, fcEnd, istd, out);
     }
 
     void applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,
                   ParagraphProps& props) const override {
-#if TAGLOOM_HAVE_DOCPROPS
-        formatting_->applyPrm(prm, clx, props);
-#else
-        (void)prm, (void)clx, (void)props;
-#endif
+        formatting_.applyPrm(prm, clx, props);
     }
 
     void applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,
                   CharProps& props) const override {
-#if TAGLOOM_HAVE_DOCPROPS
-        formatting_->applyPrm(prm, clx, props);
-#else
-        (void)prm, (void)clx, (void)props;
-#endif
+        formatting_.applyPrm(prm, clx, props);
     }
 
 private:
-#if TAGLOOM_HAVE_DOCPROPS
-    std::optional<Formatting> formatting_;
-#endif
+    Formatting formatting_;
     std::unordered_map<std::uint16_t, std::string> styleNames_;
 };
 

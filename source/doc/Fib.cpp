@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Bytes.h"
 #include "source/SourceError.h"
-#include "source/doc/Bytes.h"
 
 namespace tagloom::doc {
 

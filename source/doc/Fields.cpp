@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "source/Utf8.h"
+#include "base/Utf8.h"
 
 namespace tagloom::doc {
 

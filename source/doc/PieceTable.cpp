@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Bytes.h"
 #include "source/SourceError.h"
-#include "source/doc/Bytes.h"
 
 namespace tagloom::doc {
 
@@ -108,8 +108,8 @@ std::u16string decodeText(const PieceTable& table, std::span<const std::uint8_t>
         if (piece.compressed) {
             for (std::uint32_t i = 0; i < count; ++i) target[i] = fromCompressed(source[i]);
         } else {
-            for (std::uint32_t i = 0; i < count; ++i)
-                target[i] = static_cast<char16_t>(source[2 * i] | (source[2 * i + 1] << 8));
+            const std::span<const std::uint8_t> units(source, 2 * std::size_t{count});
+            for (std::uint32_t i = 0; i < count; ++i) target[i] = readU16(units, 2 * i);
         }
     }
     return text;

@@ -38,8 +38,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "base/Utf8.h"
 #include "source/SourceError.h"
-#include "source/Utf8.h"
 #include "source/docx/Styles.h"
 #include "source/docx/WordNames.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "base/Utf8.h"
 #include "source/SourceError.h"
-#include "source/Utf8.h"
 
 namespace tagloom::docx {
 

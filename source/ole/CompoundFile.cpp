@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Bytes.h"
+#include "base/Utf8.h"
 #include "source/SourceError.h"
-#include "source/Utf8.h"
 
 namespace tagloom::ole {
 
@@ -35,12 +36,11 @@ constexpr std::uint32_t kHeaderDifatEntries = 109;
 constexpr std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 std::uint16_t read16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    return readU16({p, 2}, 0);
 }
 
 std::uint32_t read32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return readU32({p, 4}, 0);
 }
 
 std::string quoted(const std::string& name) {

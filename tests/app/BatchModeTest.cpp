@@ -9,6 +9,7 @@
 #include "app/ExitCodes.h"
 #include "app/ProgramDirectory.h"
 #include "rules/RuleFile.h"
+#include "support/TempFolder.h"
 
 namespace tagloom {
 namespace {
@@ -35,11 +36,6 @@ std::string readBytes(const fs::path& path) {
 class BatchFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tagloom_batch_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         RuleSet rules;
         rules.txtRootElement = "article";
         rules.row(1).styleName = "Standard";
@@ -47,7 +43,6 @@ protected:
         rulesPath_ = (dir_ / "r.rul").string();
         SaveRuleFile(rulesPath_, rules);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     int run(const CommandLineValues& values) {
         return RunBatch(state_, values, reporter_, [this](MainState& state) {
@@ -57,7 +52,8 @@ protected:
         });
     }
 
-    fs::path dir_;
+    testing::TempFolder folder_;
+    fs::path dir_ = folder_.path();
     std::string rulesPath_;
     MainState state_;
     Recorder reporter_;
@@ -165,9 +161,8 @@ TEST(BatchReporter, MessagesOneLineEachStatusOnlyOnATerminal) {
 }
 
 TEST(ProgramDirectory, BesideTheProgramThenShareThenBuildTree) {
-    const fs::path root =
-        fs::temp_directory_path() / ("tagloom_progdir_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const testing::TempFolder folder;
+    const fs::path& root = folder.path();
     const fs::path bin = root / "bin", share = root / "share" / "tagloom", tree = root / "tree";
     for (const fs::path& d : {bin, share, tree}) fs::create_directories(d);
     auto touch = [](const fs::path& dir) { std::ofstream(dir / "html_template.txt") << "x"; };
@@ -179,7 +174,6 @@ TEST(ProgramDirectory, BesideTheProgramThenShareThenBuildTree) {
     EXPECT_EQ(FindProgramDirectory(bin, tree), share);
     touch(bin);
     EXPECT_EQ(FindProgramDirectory(bin, tree), bin);
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "app/ExitCodes.h"
 #include "app/FolderMode.h"
+#include "support/TempFolder.h"
 
 namespace tagloom {
 namespace {
@@ -130,15 +131,6 @@ TEST(FolderReport, WorstClassWins) {
 
 class FolderRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tagloom_folder_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     int run(FolderOptions options) {
         err_.str("");
         return RunFolder(options, kData, err_, false);
@@ -163,7 +155,8 @@ protected:
         return readBytes(dir_ / "reference" / "example.xml");
     }
 
-    fs::path dir_;
+    testing::TempFolder folder_;
+    fs::path dir_ = folder_.path();
     std::ostringstream err_;
 };
 

@@ -12,6 +12,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ExitCodes.h"
+#include "support/TempFolder.h"
 
 namespace tagloom {
 namespace {
@@ -41,15 +42,6 @@ struct Outcome {
 
 class Program : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tagloom_program_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     Outcome run(const std::vector<std::string>& arguments, const fs::path& workingDirectory = {}) {
         std::string command =
             "cd " + shellQuoted((workingDirectory.empty() ? dir_ : workingDirectory).string()) +
@@ -66,7 +58,8 @@ protected:
         return result;
     }
 
-    fs::path dir_;
+    testing::TempFolder folder_;
+    fs::path dir_ = folder_.path();
 };
 
 TEST_F(Program, HelpAndVersion) {

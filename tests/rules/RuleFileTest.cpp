@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rules/RuleFile.h"
+#include "support/TempFolder.h"
 
 namespace tagloom {
 namespace {
@@ -85,22 +86,14 @@ RuleSet busyRules() {
 
 class RuleFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tagloom_rulefile_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string write(const std::string& name, const std::string& bytes) {
         const fs::path path = dir_ / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path.string();
     }
 
-    fs::path dir_;
+    testing::TempFolder folder_;
+    fs::path dir_ = folder_.path();
 };
 
 TEST_F(RuleFileTest, SaveWritesTheFixedLayout) {
@@ -375,7 +368,7 @@ TEST_F(RuleFileTest, LoadErrorsNameTheFile) {
         ADD_FAILURE();
     } catch (const RuleFileError& e) {
         EXPECT_EQ(e.file(), missing);
-        EXPECT_NE(std::string(e.what()).find("No such file"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("does not exist"), std::string::npos) << e.what();
     }
     const std::string bad = write("bad.rul", "body\r\n\r\nx\r\n");
     try {

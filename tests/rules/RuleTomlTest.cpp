@@ -10,6 +10,7 @@
 
 #include "rules/RuleFile.h"
 #include "rules/RuleToml.h"
+#include "support/TempFolder.h"
 
 namespace tagloom {
 namespace {
@@ -273,19 +274,14 @@ TEST(RuleToml, FormIsToldByContent) {
 
 class RuleTomlFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tagloom_toml_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string write(const std::string& name, const std::string& bytes) {
         const fs::path path = dir_ / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path.string();
     }
 
-    fs::path dir_;
+    testing::TempFolder folder_;
+    fs::path dir_ = folder_.path();
 };
 
 TEST_F(RuleTomlFiles, LoadAndSaveEitherFormWhateverTheName) {

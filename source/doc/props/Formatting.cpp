@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <array>
 
+#include "base/Bytes.h"
 #include "source/BuiltinStyleNames.h"
 #include "source/SourceError.h"
-#include "source/doc/Bytes.h"
 #include "source/doc/props/ListTables.h"
 #include "source/doc/props/Properties.h"
 #include "source/doc/props/Stylesheet.h"

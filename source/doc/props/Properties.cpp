@@ -1,21 +1,18 @@
 #include "source/doc/props/Properties.h"
 
+#include "base/Bytes.h"
+
 namespace tagloom::doc {
 
 namespace {
 
 std::uint16_t operandU16(const Prl& prl) {
-    return prl.operand.size() >= 2
-               ? static_cast<std::uint16_t>(prl.operand[0] | (prl.operand[1] << 8))
-               : 0;
+    return prl.operand.size() >= 2 ? readU16(prl.operand, 0) : 0;
 }
 
 std::int32_t operandI32(const Prl& prl) {
     if (prl.operand.size() < 4) return 0;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(prl.operand[0]) |
-                                     (static_cast<std::uint32_t>(prl.operand[1]) << 8) |
-                                     (static_cast<std::uint32_t>(prl.operand[2]) << 16) |
-                                     (static_cast<std::uint32_t>(prl.operand[3]) << 24));
+    return readI32(prl.operand, 0);
 }
 
 std::int8_t flag(const Prl& prl) {

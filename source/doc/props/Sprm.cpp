@@ -22,7 +22,7 @@ std::size_t sprmOperandSize(std::uint16_t code, std::span<const std::uint8_t> re
     if (code == sprm::TDefTable) {
         // TDefTableOperand.cb counts the bytes after it, plus one.
         if (rest.size() < 2) return 0;
-        const std::size_t cb = rest[0] | (rest[1] << 8);
+        const std::size_t cb = readU16(rest, 0);
         return cb == 0 ? 2 : cb + 1;
     }
     if (rest.empty()) return 0;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "base/Bytes.h"
+
 namespace tagloom::doc {
 
 // The sprm codes the property side reads; every other sprm is skipped by its size.
@@ -53,7 +55,7 @@ template <typename Visit>
 void forEachPrl(std::span<const std::uint8_t> grpprl, Visit&& visit) {
     std::size_t pos = 0;
     while (grpprl.size() - pos >= 2) {
-        const auto code = static_cast<std::uint16_t>(grpprl[pos] | (grpprl[pos + 1] << 8));
+        const auto code = readU16(grpprl, pos);
         pos += 2;
         const auto rest = grpprl.subspan(pos);
         const std::size_t size = sprmOperandSize(code, rest);

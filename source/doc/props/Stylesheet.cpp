@@ -1,8 +1,8 @@
 #include "source/doc/props/Stylesheet.h"
 
+#include "base/Bytes.h"
+#include "base/Utf8.h"
 #include "source/SourceError.h"
-#include "source/Utf8.h"
-#include "source/doc/Bytes.h"
 
 namespace tagloom::doc {
 

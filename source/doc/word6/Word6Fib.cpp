@@ -2,8 +2,8 @@
 // [MS-DOC] keeps FibBase, which is the same for the first 32 bytes).
 #include "source/doc/word6/Word6Fib.h"
 
+#include "base/Bytes.h"
 #include "source/SourceError.h"
-#include "source/doc/Bytes.h"
 
 namespace tagloom::doc::word6 {
 

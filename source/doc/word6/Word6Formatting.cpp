@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <array>
 
+#include "base/Bytes.h"
+#include "base/Utf8.h"
 #include "source/BuiltinStyleNames.h"
 #include "source/SourceError.h"
-#include "source/Utf8.h"
-#include "source/doc/Bytes.h"
 #include "source/doc/word6/Word6Sprm.h"
 
 namespace tagloom::doc::word6 {

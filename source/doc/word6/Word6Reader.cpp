@@ -13,8 +13,8 @@
 
 #include <algorithm>
 
+#include "base/Bytes.h"
 #include "source/SourceError.h"
-#include "source/doc/Bytes.h"
 #include "source/doc/PieceTable.h"
 #include "source/doc/PropertySource.h"
 #include "source/doc/word6/CodePage.h"

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/Bytes.h"
+
 namespace tagloom::doc::word6 {
 
 namespace {
@@ -152,7 +154,7 @@ std::optional<std::size_t> operandSize(std::uint8_t code, std::span<const std::u
         case kVar2: {
             // The two-byte count covers the bytes after it, plus one.
             if (rest.size() < 2) return std::nullopt;
-            const std::size_t cb = rest[0] | (rest[1] << 8);
+            const std::size_t cb = readU16(rest, 0);
             return cb == 0 ? 2 : cb + 1;
         }
         case kTabs: {
@@ -181,7 +183,7 @@ CharDelta6 CharDelta6::fromGrpprl(std::span<const std::uint8_t> grpprl) {
             return;
         }
         if (prl.sprm == sprm6::CFtc) {
-            if (prl.operand.size() == 2) out.ftc = prl.operand[0] | (prl.operand[1] << 8);
+            if (prl.operand.size() == 2) out.ftc = readU16(prl.operand, 0);
             return;
         }
         if (prl.operand.empty()) return;
@@ -203,7 +205,7 @@ ParaDelta6 ParaDelta6::fromGrpprl(std::span<const std::uint8_t> grpprl) {
     forEachPrl6(grpprl, [&](const Prl6& prl) {
         switch (prl.sprm) {
             case sprm6::PIstd:
-                out.istd = prl.operand[0] | (prl.operand[1] << 8);
+                out.istd = readU16(prl.operand, 0);
                 break;
             case sprm6::PNLvlAnm:
                 out.nLvlAnm = prl.operand[0];

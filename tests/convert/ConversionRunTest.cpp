@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/Recording.h"
+#include "support/TempFolder.h"
+
+namespace tagloom {
+namespace {
+
+using testing::convertToText;
+using testing::Para;
+using testing::RecordingReporter;
+using testing::setRow;
+using testing::stateWith;
+
+const std::string kLevelWarning =
+    "problems with your rules in 'level'-definition - automatic corretion";
+
+// Rows L1..L5 map styles "L1".."L5" to tags e1..e5 at their level.
+MainState levelledState(const std::vector<Para>& paragraphs) {
+    MainState state = stateWith(paragraphs);
+    for (int level = 1; level <= 5; ++level)
+        setRow(state.rules, level, "L" + std::to_string(level), "e" + std::to_string(level), level);
+    return state;
+}
+
+TEST(ConversionRun, ElementsNestByLevelAndKeepDocumentOrder) {
+    struct Case {
+        const char* name;
+        std::vector<Para> paragraphs;
+        std::string expected;
+        int warnings;
+    };
+    const std::vector<Case> cases = {
+        {"deeper level after a shallower one goes to the root, after it",
+         {{"L1", "a"}, {"L2", "b"}, {"L1", "c"}, {"L3", "d"}},
+         "<body><e1>a<e2>b</e2></e1><e1>c</e1><e3>d</e3></body>\r\n",
+         1},
+        {"latest element of the level above is the parent",
+         {{"L1", "a"}, {"L2", "b"}, {"L1", "c"}, {"L2", "e"}},
+         "<body><e1>a<e2>b</e2></e1><e1>c<e2>e</e2></e1></body>\r\n",
+         0},
+        {"first paragraph at level 2 warns once",
+         {{"L2", "x"}, {"L2", "y"}, {"L1", "z"}},
+         "<body><e2>x</e2><e2>y</e2><e1>z</e1></body>\r\n",
+         1},
+        {"level 3 with level 2 never used",
+         {{"L1", "a"}, {"L3", "c"}, {"L4", "d"}},
+         "<body><e1>a</e1><e3>c<e4>d</e4></e3></body>\r\n",
+         1},
+        {"no paragraphs", {}, "<body></body>\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        MainState state = levelledState(c.paragraphs);
+        RecordingReporter reporter;
+        EXPECT_EQ(convertToText(state, reporter), c.expected) << c.name;
+        EXPECT_EQ(std::count(reporter.messages.begin(), reporter.messages.end(), kLevelWarning),
+                  c.warnings)
+            << c.name;
+    }
+}
+
+TEST(ConversionRun, RemovedEmptyParagraphGivesItsLevelBack) {
+    MainState state = levelledState(
+        {{"L1", "a"}, {"L2", "b"}, {"L3", "c"}, {"L1", " "}, {"L4", "d"}, {"L2", ""}, {"L3", "e"}});
+    state.rules.mnuIgnoreEmptyP = -1;
+    RecordingReporter reporter;
+    EXPECT_EQ(convertToText(state, reporter),
+              "<body><e1>a<e2>b<e3>c<e4>d</e4></e3><e3>e</e3></e2></e1></body>\r\n");
+    EXPECT_TRUE(reporter.messages.empty());
+}
+
+TEST(ConversionRun, RowFeatures) {
+    MainState state = stateWith({{"Attr", "Text & <more>"},
+                                 {"Dyn", "Title"},
+                                 {"Child", "inner"},
+                                 {"Ignore", "gone"},
+                                 {"IgnoreChild", "gone too"},
+                                 {"P", " "},
+                                 {"P", "  "},
+                                 {"P", ""},
+                                 {"DynEmpty", ""}});
+    RuleSet& rules = state.rules;
+    setRow(rules, 1, "Attr", "a");
+    rules.row(1).slot(1) = {"class", "x\"y", 0};
+    rules.row(1).slot(2) = {"", "nameless", 0};
+    rules.row(1).slot(3) = {"empty", "", 0};
+    rules.row(1).slot(4) = {"class", "later", 0};
+    setRow(rules, 2, "Dyn", "d");
+    rules.row(2).slot(1) = {"title", "stored", -1};
+    rules.row(2).childElement = "span";
+    setRow(rules, 3, "Child", "c");
+    rules.row(3).childElement = "span class=\"k\"";
+    setRow(rules, 4, "Ignore", "i");
+    rules.row(4).ignoreText = 1;
+    rules.row(4).slot(1) = {"t", "", -1};
+    setRow(rules, 5, "IgnoreChild", "ic");
+    rules.row(5).ignoreText = 1;
+    rules.row(5).childElement = "em";
+    setRow(rules, 6, "P", "p");
+    setRow(rules, 7, "DynEmpty", "de");
+    rules.row(7).slot(1) = {"v", "", -1};
+    rules.mnuIgnoreEmptyP = -1;
+
+    RecordingReporter reporter;
+    EXPECT_EQ(convertToText(state, reporter),
+              "<body>"
+              "<a class=\"later\" empty=\"\">Text &amp; &lt;more&gt;</a>"
+              "<d title=\"Title\"></d>"
+              "<c><span class=\"k\">inner</span></c>"
+              "<i t=\"gone\"></i>"
+              "<ic><em></em></ic>"
+              "<p>  </p>"
+              "<de v=\"\"></de>"
+              "</body>\r\n");
+}
+
+TEST(ConversionRun, StatusLineProgressAndFinish) {
+    MainState state =
+        stateWith({{"P", "A paragraph longer than twenty characters"}, {"P", "short"}});
+    setRow(state.rules, 1, "P", "p");
+    const testing::TempFolder folder;
+    state.txtTarget = (folder / "status.xml").string();
+    RecordingReporter reporter;
+    const RunResult result = ConvertClick(state, reporter);
+    ASSERT_EQ(result.outcome, RunOutcome::Written) << result.error;
+    ASSERT_GE(reporter.statuses.size(), 3u);
+    EXPECT_EQ(reporter.statuses[0], "paragraph 1 (total 2) : 'A paragraph longer t...'");
+    EXPECT_EQ(reporter.statuses[1], "paragraph 2 (total 2) : 'short...'");
+    EXPECT_EQ(reporter.statuses.back().rfind("finished (", 0), 0u);
+    EXPECT_EQ(reporter.progressMax, 7);
+    EXPECT_EQ(reporter.progress, 7);
+    EXPECT_EQ(state.CurrentParagraph, 2);
+}
+
+class StoppedRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        target_ = folder_ / "stopped.xml";
+        std::ofstream(target_, std::ios::binary) << "earlier output\r\n";
+    }
+    std::string targetContent() const {
+        std::ifstream in(target_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    testing::TempFolder folder_;
+    std::filesystem::path target_;
+};
+
+TEST_F(StoppedRun, LeavesTheEarlierTargetAsItWas) {
+    struct Case {
+        const char* name;
+        std::string root;
+        std::string tag;
+        std::string attribute;
+        RunOutcome outcome;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"style without a row", "body", "p", "", RunOutcome::RuleError,
+         "Logic Error in Rules! Please redefine rules"},
+        {"tag with a blank", "body", "p class", "", RunOutcome::InvalidName,
+         "rule row 1 (style \"P\"): the tag \"p class\" is not a valid XML element name"},
+        {"empty tag", "body", "", "", RunOutcome::InvalidName,
+         "rule row 1 (style \"P\"): the tag \"\" is not a valid XML element name"},
+        {"root with a blank", "my body", "p", "", RunOutcome::InvalidName,
+         "Root-Tag \"my body\" is not a valid XML element name"},
+        {"attribute name", "body", "p", "1st", RunOutcome::InvalidName,
+         "rule row 1, attribute 1: the name \"1st\" is not a valid XML attribute name"},
+    };
+    for (const Case& c : cases) {
+        MainState state = stateWith(
+            {{"P", "one"}, {std::string(c.outcome == RunOutcome::RuleError ? "Q" : "P"), "two"}});
+        state.rules.txtRootElement = c.root;
+        setRow(state.rules, 1, "P", c.tag);
+        state.rules.row(1).slot(1).name = c.attribute;
+        state.txtTarget = target_.string();
+        RecordingReporter reporter;
+        const RunResult result = ConvertClick(state, reporter);
+        EXPECT_EQ(result.outcome, c.outcome) << c.name;
+        ASSERT_FALSE(reporter.messages.empty()) << c.name;
+        EXPECT_EQ(reporter.messages.front(), c.message) << c.name;
+        EXPECT_EQ(reporter.statuses.back().rfind("finished (", 0), 0u) << c.name;
+        EXPECT_EQ(targetContent(), "earlier output\r\n") << c.name;
+    }
+}
+
+TEST_F(StoppedRun, EmptyTargetOnlyAsks) {
+    MainState state = stateWith({{"P", "one"}});
+    RecordingReporter reporter;
+    EXPECT_EQ(ConvertClick(state, reporter).outcome, RunOutcome::NoTarget);
+    EXPECT_EQ(reporter.messages, std::vector<std::string>{"select target-file first!"});
+    EXPECT_TRUE(reporter.statuses.empty());
+}
+
+TEST_F(StoppedRun, UnwritableTargetIsReported) {
+    MainState state = stateWith({{"P", "one"}});
+    setRow(state.rules, 1, "P", "p");
+    state.txtTarget = "/nonexistent-folder/out.xml";
+    RecordingReporter reporter;
+    const RunResult result = ConvertClick(state, reporter);
+    EXPECT_EQ(result.outcome, RunOutcome::Failed);
+    EXPECT_NE(result.error.find("/nonexistent-folder/out.xml"), std::string::npos) << result.error;
+}
+
+TEST(ConversionRun, UnknownStyleFallbackRule) {
+    MainState state = stateWith({{"Standard", "a"}, {"Quote", "b"}});
+    setRow(state.rules, 1, "Standard", "p");
+    state.ruleForUnknownStyle = [](std::string_view style) {
+        StyleRule rule;
+        rule.tagText = "p";
+        rule.slot(1) = {"class", std::string(style), 0};
+        return std::optional<StyleRule>(rule);
+    };
+    RecordingReporter reporter;
+    EXPECT_EQ(convertToText(state, reporter), "<body><p>a</p><p class=\"Quote\">b</p></body>\r\n");
+}
+
+TEST(ParagraphTextPreparation, CleanUp) {
+    struct Case {
+        std::string raw;
+        std::string lineBreakTag;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"a\xE2\x80\x93"
+         "b\xE2\x80\x94"
+         "c\x1F"
+         "d\x0B"
+         "e",
+         "br", "a-b-cd~63254627-br~e"},
+        {"a\x0B"
+         "b",
+         "",
+         "a\x0B"
+         "b"},
+        {"plain \x01 text", "br", "plain \x01 text"},
+        {"", "br", ""},
+    };
+    for (const Case& c : cases) {
+        MainState state;
+        state.rules.cmbSpezialLineBreak = c.lineBreakTag;
+        EXPECT_EQ(MarkInlineFormats(state, c.raw), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace tagloom

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "convert/XmlTree.h"
+
+namespace tagloom {
+namespace {
+
+TEST(XmlTree, Names) {
+    struct Case {
+        std::string name;
+        bool valid;
+    };
+    for (const Case& c : std::vector<Case>{{"p", true},
+                                           {"h1", true},
+                                           {"_x-y.z", true},
+                                           {"a:b", true},
+                                           {"\xC3\x9C"
+                                            "berschrift",
+                                            true},
+                                           {"", false},
+                                           {"1p", false},
+                                           {"p class", false},
+                                           {"-p", false},
+                                           {"p>", false},
+                                           {"\xC3", false},
+                                           {"a\xC2\xB7"
+                                            "b",
+                                            true}}) {
+        EXPECT_EQ(IsXmlName(c.name), c.valid) << c.name;
+    }
+    XmlTree tree;
+    EXPECT_THROW(tree.createElement("p class"), XmlNameError);
+    const NodeId p = tree.createElement("p");
+    EXPECT_THROW(tree.setAttribute(p, "", "x"), XmlNameError);
+}
+
+TEST(XmlTree, SavedFormEscapesAndBlanksForbiddenCharacters) {
+    XmlTree tree;
+    const NodeId root = tree.appendChild(kDocumentNode, tree.createElement("body"));
+    const NodeId p = tree.appendChild(root, tree.createElement("p"));
+    tree.setAttribute(p, "t", "a\"b<c>&d'\x01\x0C");
+    tree.setText(p, "x<y>&\"'\x01\x0B\x0C\t\xEF\xBF\xBE\xC3\xA4 ~63254627-b-start~");
+    const NodeId before = tree.insertBefore(root, tree.createComment("LIST-65454-start"), p);
+    tree.appendChild(root, tree.createElement("q"));
+    std::string out;
+    tree.save(out);
+    EXPECT_EQ(out,
+              "<body><!--LIST-65454-start--><p t=\"a&quot;b&lt;c&gt;&amp;d'  \">"
+              "x&lt;y&gt;&amp;\"'\x01  \t \xC3\xA4 ~63254627-b-start~</p><q></q></body>");
+    tree.removeChild(root, before);
+    tree.setText(p, "new");  // replaces the old text
+    out.clear();
+    tree.save(out);
+    EXPECT_EQ(out, "<body><p t=\"a&quot;b&lt;c&gt;&amp;d'  \">new</p><q></q></body>");
+}
+
+}  // namespace
+}  // namespace tagloom

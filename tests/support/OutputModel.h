@@ -1,0 +1,189 @@
+// What a converted document must read once parsed: its text with the formats of each character,
+// dynamic attribute values, and the numbers of footnote, link and list-item elements. Format,
+// footnote, link and item tags are told apart by their names: b, i, u, sc, fnote, hlink, item.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "base/Utf8.h"
+#include "convert/Conversion.h"
+
+namespace tagloom::testing::model {
+
+// Text as parsed, with the formats around each character (bits of kFormatBits).
+struct MarkedText {
+    std::u32string text;
+    std::vector<std::uint8_t> formats;
+
+    void append(char32_t c, std::uint8_t format) {
+        text.push_back(c);
+        formats.push_back(format);
+    }
+    friend bool operator==(const MarkedText&, const MarkedText&) = default;
+};
+
+// The format tags have names of their own: b, i, u and sc.
+inline const std::vector<std::pair<std::string, std::uint8_t>> kFormatBits = {
+    {"b", 1}, {"i", 2}, {"u", 4}, {"sc", 8}};
+
+// The formats of each character: a run goes from a character with the format (underline:
+// single) to the first one without it (underline: none).
+inline std::vector<std::uint8_t> characterFormats(const WordDocument& document,
+                                                  std::int64_t paragraph, const RuleSet& rules,
+                                                  std::size_t length) {
+    std::vector<std::uint8_t> formats(length, 0);
+    if (rules.chkSpecial != 1) return formats;
+    const std::uint8_t wanted =
+        (rules.cmbSpecialBold.empty() ? 0 : 1) | (rules.cmbSpecialItalics.empty() ? 0 : 2) |
+        (rules.cmbSpezialUnderline.empty() ? 0 : 4) | (rules.cmbSpecialSmallCaps.empty() ? 0 : 8);
+    bool underlined = false;
+    for (const FormatRun& run : document.formatRuns(paragraph)) {
+        for (std::int64_t k = run.start; k < run.start + run.length && k < std::ssize(formats);
+             ++k) {
+            const CharFormat& f = run.format;
+            underlined =
+                f.underline == UnderlineSingle || (underlined && f.underline != UnderlineNone);
+            formats[static_cast<std::size_t>(k)] =
+                wanted & ((f.bold ? 1 : 0) | (f.italic ? 2 : 0) | (underlined ? 4 : 0) |
+                          (f.smallCaps ? 8 : 0));
+        }
+    }
+    return formats;
+}
+
+// What a paragraph's element text reads once parsed (or, plain, its dynamic attribute value):
+// link display texts and footnote texts in place, the clean-up, forbidden characters blank. A
+// footnote has its reference's formats, a link (and a footnote in it) those of all its characters.
+inline MarkedText expectedText(const WordDocument& document, std::int64_t paragraph,
+                               const RuleSet& rules, bool plain) {
+    const std::u32string raw = utf8::toCodePoints(document.paragraphText(paragraph));
+    const std::vector<std::uint8_t> formats =
+        plain ? std::vector<std::uint8_t>(raw.size(), 0)
+              : characterFormats(document, paragraph, rules, raw.size());
+    const auto footnotes = document.footnotes(paragraph);
+    const auto links = document.hyperlinks(paragraph);
+    MarkedText text;
+    const auto insert = [&](const std::string& inserted, std::uint8_t format) {
+        for (char32_t c : utf8::toCodePoints(inserted)) text.append(c == '\r' ? U' ' : c, format);
+    };
+    for (std::size_t p = 0; p < raw.size();) {
+        const auto at = static_cast<std::int64_t>(p);
+        auto link =
+            std::find_if(links.begin(), links.end(), [&](auto& l) { return l.start == at; });
+        if (rules.chkHyperlinks == 1 && link != links.end()) {
+            std::uint8_t format = 0;
+            for (std::int64_t k = link->start; k < link->start + link->length; ++k)
+                format |= formats[static_cast<std::size_t>(k)];
+            insert(link->displayText, format);
+            for (const FootnoteRef& note : footnotes) {
+                if (rules.chkFussnote == 1 && !plain && note.offset >= link->start &&
+                    note.offset < link->start + link->length)
+                    insert(note.text, format);
+            }
+            p += static_cast<std::size_t>(link->length);
+            continue;
+        }
+        auto note = std::find_if(footnotes.begin(), footnotes.end(),
+                                 [&](auto& n) { return n.offset == at; });
+        if (rules.chkFussnote == 1 && note != footnotes.end()) {
+            if (!plain) insert(note->text, formats[p]);
+        } else {
+            text.append(raw[p], formats[p]);
+        }
+        ++p;
+    }
+    MarkedText out;
+    for (std::size_t k = 0; k < text.text.size(); ++k) {
+        const char32_t c = text.text[k];
+        const std::uint8_t format = text.formats[k];
+        if (c == 0x2013 || c == 0x2014) {
+            out.append(U'-', format);
+        } else if (c == 0x1F) {
+        } else if (c == 0x0B) {
+            if (plain || rules.cmbSpezialLineBreak.empty()) out.append(U' ', format);
+        } else if (c == 0x01) {
+            if (plain) out.append(U' ', format);
+        } else if (c < 0x20) {
+            out.append(U' ', format);
+        } else {
+            out.append(c, format);
+        }
+    }
+    return out;
+}
+
+struct Expected {
+    MarkedText text;
+    std::vector<std::string> titles;  // dynamic attribute values in document order
+    int footnotes = 0, links = 0, items = 0;
+};
+
+inline Expected expectedOutput(MainState& state) {
+    const RuleSet& rules = state.rules;
+    const WordDocument& document = *state.document;
+    Expected expected;
+    for (std::int64_t i = 1; i <= state.ParagraphCount; ++i) {
+        const StyleRule& row = rules.row(rules.FindRuleRow(document.paragraphStyle(i)));
+        if (rules.chkLists == 1 && document.listInfo(i).type > 0) ++expected.items;
+        if (row.slot(1).isDynamic()) {
+            expected.titles.push_back(
+                utf8::fromCodePoints(expectedText(document, i, rules, true).text));
+            continue;
+        }
+        if (row.ignoreText == 1) continue;
+        state.CurrentParagraph = i;
+        const std::string marked = MarkInlineFormats(state, document.paragraphText(i));
+        if (row.childElement.empty() && rules.mnuIgnoreEmptyP != 0 &&
+            (marked.empty() || marked == " "))
+            continue;
+        const MarkedText text = expectedText(document, i, rules, false);
+        expected.text.text += text.text;
+        expected.text.formats.insert(expected.text.formats.end(), text.formats.begin(),
+                                     text.formats.end());
+        if (rules.chkFussnote == 1)
+            expected.footnotes += static_cast<int>(document.footnotes(i).size());
+        if (rules.chkHyperlinks == 1)
+            expected.links += static_cast<int>(document.hyperlinks(i).size());
+    }
+    return expected;
+}
+
+struct Found {
+    MarkedText text;
+    std::vector<std::string> titles;
+    int footnotes = 0, links = 0, items = 0;
+
+    void walk(const pugi::xml_node& node, std::uint8_t formats = 0) {
+        for (const pugi::xml_node& child : node.children()) {
+            if (child.type() == pugi::node_pcdata) {
+                for (char32_t c : utf8::toCodePoints(child.value())) {
+                    if (c != '\n') text.append(c, formats);  // not the layout's line ends
+                }
+            } else if (child.type() == pugi::node_element) {
+                const std::string name = child.name();
+                footnotes += name == "fnote";
+                links += name == "hlink";
+                items += name == "item";
+                std::uint8_t inner = formats;
+                for (const auto& [tag, bit] : kFormatBits) {
+                    if (name == tag) inner |= bit;
+                }
+                if (pugi::xml_attribute title = child.attribute("title"))
+                    titles.push_back(title.value());
+                walk(child, inner);
+            }
+        }
+    }
+};
+
+inline std::string describe(const MarkedText& marked) {
+    std::string out = utf8::fromCodePoints(marked.text) + "\n          ";
+    for (std::uint8_t f : marked.formats) out.push_back(static_cast<char>('0' + f));
+    return out;
+}
+
+}  // namespace tagloom::testing::model
