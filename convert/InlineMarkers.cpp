@@ -217,7 +217,8 @@ void Marker::emitNote(const FootnoteRef& note) {
         out_ += '\'';
     }
     out_ += markers::kFootnoteSpitz;
-    out_ += oneLine(note.text);
+    // A note is written at its first reference; a further one gives only its mark.
+    if (!note.repeat) out_ += oneLine(note.text);
     out_ += markers::kFootnoteEnd;
 }
 

@@ -109,9 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         bytes.assign(data + 1, data + size);
     }
-    // Smaller caps than the defaults keep a run inside libFuzzer's memory limit.
+    // A smaller cap than the default keeps a run inside libFuzzer's memory limit.
     tagloom::docx::PackageLimits limits;
-    limits.maxPartBytes = 32u << 20;
     limits.maxTotalBytes = 64u << 20;
     try {
         const auto document =

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/Utf8.h"
 #include "rules/RuleFile.h"
 
 namespace tagloom {
@@ -22,31 +23,7 @@ constexpr std::string_view kFootnoteNumberPlaceholder = "dummy4";
 
 bool isValidUtf8(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[pos]);
-        std::size_t extra;
-        char32_t c;
-        if (lead < 0x80) {
-            ++pos;
-            continue;
-        }
-        if ((lead & 0xE0) == 0xC0) {
-            extra = 1, c = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2, c = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3, c = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (pos + extra >= text.size()) return false;
-        for (std::size_t i = 1; i <= extra; ++i) {
-            const auto b = static_cast<unsigned char>(text[pos + i]);
-            if ((b & 0xC0) != 0x80) return false;
-            c = (c << 6) | (b & 0x3F);
-        }
-        constexpr std::array<char32_t, 4> kMinimum = {0, 0x80, 0x800, 0x10000};
-        if (c < kMinimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        pos += extra + 1;
+        if (!utf8::nextValid(text, pos)) return false;
     }
     return true;
 }

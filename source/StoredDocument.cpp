@@ -36,54 +36,105 @@ std::vector<FormatRun> normaliseRuns(std::vector<FormatRun> runs, std::int64_t l
     return out;
 }
 
+bool validUtf8(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const std::size_t before = pos;
+        if (utf8::next(text, pos) == 0xFFFD && pos - before == 1) return false;
+    }
+    return true;
+}
+
+std::uint64_t formatBits(const CharFormat& f) {
+    return (f.bold ? 1u : 0u) | (f.italic ? 2u : 0u) | (f.smallCaps ? 4u : 0u) |
+           (std::uint64_t{f.underline} << 8);
+}
+
 }  // namespace
 
 void StoredDocument::reserve(std::size_t paragraphs, std::size_t textBytes) {
-    paragraphs_.reserve(paragraphs);
+    entries_.reserve(paragraphs);
     text_.reserve(textBytes);
 }
 
-std::uint32_t StoredDocument::styleIndex(std::string name) {
-    auto found = styleIndexByName_.find(name);
-    if (found != styleIndexByName_.end()) return found->second;
-    const auto index = static_cast<std::uint32_t>(styles_.size());
-    styleIndexByName_.emplace(name, index);
-    styles_.push_back(std::move(name));
-    return index;
+std::uint32_t StoredDocument::kindIndex(const std::string& style, const ListInfo& list) {
+    // Paragraphs come in long stretches of one style: the last kind first.
+    if (!kinds_.empty()) {
+        const Kind& last = kinds_[lastKind_];
+        if (last.list.type == list.type && last.list.level == list.level &&
+            styles_[last.style] == style)
+            return lastKind_;
+    }
+    std::uint32_t styleIndex;
+    if (const auto found = styleIndexByName_.find(style); found != styleIndexByName_.end()) {
+        styleIndex = found->second;
+    } else {
+        styleIndex = static_cast<std::uint32_t>(styles_.size());
+        styleIndexByName_.emplace(style, styleIndex);
+        styles_.push_back(style);
+    }
+    const Kind kind{styleIndex, list};
+    // Few kinds in any real document; a crafted one with many only searches longer.
+    const auto found = std::find(kinds_.rbegin(), kinds_.rend(), kind);
+    if (found != kinds_.rend()) {
+        lastKind_ = static_cast<std::uint32_t>(kinds_.rend() - found - 1);
+    } else {
+        lastKind_ = static_cast<std::uint32_t>(kinds_.size());
+        kinds_.push_back(kind);
+    }
+    return lastKind_;
+}
+
+std::uint32_t StoredDocument::sharedRuns(std::vector<FormatRun>& runs, std::int64_t length) {
+    if (runs.size() == 1 && length < (std::int64_t{1} << 40)) {
+        const std::uint64_t key =
+            (static_cast<std::uint64_t>(length) << 16) | formatBits(runs[0].format);
+        const auto [found, added] =
+            singleRunIndex_.try_emplace(key, static_cast<std::uint32_t>(runs_.size()));
+        if (added) runs_.push_back(runs[0]);
+        return found->second;
+    }
+    const auto first = static_cast<std::uint32_t>(runs_.size());
+    runs_.insert(runs_.end(), runs.begin(), runs.end());
+    return first;
 }
 
 void StoredDocument::appendParagraph(ParagraphData p) {
-    std::string text = utf8::sanitize(p.text);
-    const std::int64_t length = utf8::length(text);
+    if (!validUtf8(p.text)) p.text = utf8::sanitize(p.text);
+    const std::int64_t length = utf8::length(p.text);
+    if (!validUtf8(p.style)) p.style = utf8::sanitize(p.style);
+    if (p.list.type <= 0) p.list = ListInfo{};
+    const std::uint32_t kind = kindIndex(p.style, p.list);
 
-    Entry e{};
-    e.charStart = characterCount_;
-    e.byteStart = text_.size();
-    e.style = styleIndex(utf8::sanitize(p.style));
-    e.list = p.list;
-    if (e.list.type <= 0) e.list = ListInfo{};
-
-    std::vector<FormatRun> runs = normaliseRuns(std::move(p.runs), length + 1);
-    e.firstRun = static_cast<std::uint32_t>(runs_.size());
-    e.runCount = static_cast<std::uint32_t>(runs.size());
-    runs_.insert(runs_.end(), runs.begin(), runs.end());
+    std::vector<FormatRun> runs;
+    if (p.runs.size() == 1 && p.runs[0].start == 0 && p.runs[0].length == length + 1) {
+        runs = std::move(p.runs);
+    } else {
+        runs = normaliseRuns(std::move(p.runs), length + 1);
+    }
 
     std::stable_sort(
         p.footnotes.begin(), p.footnotes.end(),
         [](const FootnoteRef& a, const FootnoteRef& b) { return a.offset < b.offset; });
-    e.firstNote = static_cast<std::uint32_t>(notes_.size());
+    const auto firstNote = static_cast<std::uint32_t>(notes_.size());
+    std::uint32_t noteCount = 0;
     for (FootnoteRef& note : p.footnotes) {
         if (note.offset < 0 || note.offset >= length) continue;
-        if (e.noteCount > 0 && notes_.back().offset == note.offset) continue;
-        note.text = utf8::sanitize(note.text);
+        if (noteCount > 0 && notes_.back().offset == note.offset) continue;
+        if (!validUtf8(note.text)) note.text = utf8::sanitize(note.text);
         notes_.push_back(std::move(note));
-        ++e.noteCount;
+        ++noteCount;
     }
 
     std::stable_sort(
         p.hyperlinks.begin(), p.hyperlinks.end(),
         [](const HyperlinkSpan& a, const HyperlinkSpan& b) { return a.start < b.start; });
-    e.firstLink = static_cast<std::uint32_t>(links_.size());
+    const auto firstLink = static_cast<std::uint32_t>(links_.size());
+    std::uint32_t linkCount = 0;
     std::int64_t linkCovered = 0;
     for (HyperlinkSpan& link : p.hyperlinks) {
         const std::int64_t start = std::max(link.start, linkCovered);
@@ -91,31 +142,95 @@ void StoredDocument::appendParagraph(ParagraphData p) {
         if (end <= start) continue;
         link.start = start;
         link.length = end - start;
-        link.address = utf8::sanitize(link.address);
-        link.displayText = utf8::sanitize(link.displayText);
+        if (!validUtf8(link.address)) link.address = utf8::sanitize(link.address);
+        if (!validUtf8(link.displayText)) link.displayText = utf8::sanitize(link.displayText);
         links_.push_back(std::move(link));
-        ++e.linkCount;
+        ++linkCount;
         linkCovered = end;
     }
 
-    text_ += text;
+    if (paragraphCount_ >= 0xFFFFFFFF)
+        throw std::length_error("more paragraphs than can be stored");
+    // The same as the paragraph before: one more paragraph of its entry.
+    if (noteCount == 0 && linkCount == 0 && !entries_.empty()) {
+        const Entry& last = entries_.back();
+        const std::size_t lastIndex = entries_.size() - 1;
+        if (last.kind == kind && !extras(lastIndex) && entryLength(lastIndex) == length &&
+            last.runCount == runs.size() &&
+            std::equal(runs.begin(), runs.end(), runs_.begin() + last.firstRun,
+                       [](const FormatRun& a, const FormatRun& b) {
+                           return a.start == b.start && a.length == b.length &&
+                                  a.format == b.format;
+                       }) &&
+            std::string_view(text_).substr(last.byteStart, text_.size() - 1 - last.byteStart) ==
+                p.text) {
+            ++paragraphCount_;
+            characterCount_ += length + 1;
+            return;
+        }
+    }
+
+    Entry e{};
+    e.charStart = characterCount_;
+    e.byteStart = text_.size();
+    e.firstParagraph = static_cast<std::uint32_t>(paragraphCount_);
+    e.kind = kind;
+    e.runCount = static_cast<std::uint32_t>(runs.size());
+    e.firstRun = sharedRuns(runs, length);
+    if (noteCount > 0 || linkCount > 0)
+        extras_.push_back({static_cast<std::uint32_t>(entries_.size()), firstNote, noteCount,
+                           firstLink, linkCount});
+    text_ += p.text;
     text_ += '\r';
     characterCount_ += length + 1;
-    paragraphs_.push_back(e);
+    ++paragraphCount_;
+    entries_.push_back(e);
 }
 
-const StoredDocument::Entry& StoredDocument::entry(std::int64_t paragraph) const {
-    if (paragraph < 1 || paragraph > static_cast<std::int64_t>(paragraphs_.size()))
+std::int64_t StoredDocument::entryParagraphs(std::size_t entry) const {
+    const std::int64_t next =
+        entry + 1 < entries_.size() ? entries_[entry + 1].firstParagraph : paragraphCount_;
+    return next - entries_[entry].firstParagraph;
+}
+
+std::int64_t StoredDocument::entryLength(std::size_t entry) const {
+    const std::int64_t next =
+        entry + 1 < entries_.size() ? entries_[entry + 1].charStart : characterCount_;
+    return (next - entries_[entry].charStart) / entryParagraphs(entry) - 1;
+}
+
+std::size_t StoredDocument::entryBytes(std::size_t entry) const {
+    const std::size_t next =
+        entry + 1 < entries_.size() ? entries_[entry + 1].byteStart : text_.size();
+    return next - 1 - entries_[entry].byteStart;
+}
+
+const StoredDocument::Extras* StoredDocument::extras(std::size_t entry) const {
+    const auto found =
+        std::lower_bound(extras_.begin(), extras_.end(), entry,
+                         [](const Extras& x, std::size_t value) { return x.entry < value; });
+    return found != extras_.end() && found->entry == entry ? &*found : nullptr;
+}
+
+StoredDocument::Place StoredDocument::place(std::int64_t paragraph) const {
+    if (paragraph < 1 || paragraph > paragraphCount_)
         throw std::out_of_range("paragraph " + std::to_string(paragraph) + " does not exist");
-    return paragraphs_[static_cast<std::size_t>(paragraph - 1)];
-}
-
-std::size_t StoredDocument::byteEnd(std::size_t index) const {
-    return index + 1 < paragraphs_.size() ? paragraphs_[index + 1].byteStart : text_.size();
+    const auto index = static_cast<std::uint64_t>(paragraph - 1);
+    std::size_t entry;
+    if (static_cast<std::int64_t>(entries_.size()) == paragraphCount_) {
+        entry = index;
+    } else {
+        const auto after = std::upper_bound(
+            entries_.begin(), entries_.end(), index,
+            [](std::uint64_t value, const Entry& e) { return value < e.firstParagraph; });
+        entry = static_cast<std::size_t>(after - entries_.begin()) - 1;
+    }
+    return {entry, static_cast<std::int64_t>(index - entries_[entry].firstParagraph),
+            entryLength(entry)};
 }
 
 std::int64_t StoredDocument::paragraphCount() const {
-    return static_cast<std::int64_t>(paragraphs_.size());
+    return paragraphCount_;
 }
 
 std::int64_t StoredDocument::characterCount() const {
@@ -123,56 +238,68 @@ std::int64_t StoredDocument::characterCount() const {
 }
 
 const std::string& StoredDocument::paragraphStyle(std::int64_t paragraph) const {
-    return styles_[entry(paragraph).style];
+    return styles_[kinds_[entries_[place(paragraph).entry].kind].style];
 }
 
 CharRange StoredDocument::paragraphBounds(std::int64_t paragraph) const {
-    const Entry& e = entry(paragraph);
-    const auto index = static_cast<std::size_t>(paragraph - 1);
-    const std::int64_t next =
-        index + 1 < paragraphs_.size() ? paragraphs_[index + 1].charStart : characterCount();
-    return {e.charStart, next};
+    const Place p = place(paragraph);
+    const std::int64_t start = entries_[p.entry].charStart + p.repeat * (p.length + 1);
+    return {start, start + p.length + 1};
 }
 
 std::string StoredDocument::rangeText(std::int64_t start, std::int64_t end) const {
     start = std::max<std::int64_t>(start, 0);
     end = std::min(end, characterCount());
-    if (end <= start) return {};
-    // The paragraph holding start: the last one whose charStart is not above it.
-    auto it =
-        std::upper_bound(paragraphs_.begin(), paragraphs_.end(), start,
-                         [](std::int64_t value, const Entry& e) { return value < e.charStart; });
-    --it;
-    const std::string_view all(text_);
-    std::size_t from =
-        it->byteStart + utf8::offsetOf(all.substr(it->byteStart), start - it->charStart);
-    std::size_t to = from + utf8::offsetOf(all.substr(from), end - start);
-    return std::string(all.substr(from, to - from));
+    std::string out;
+    if (end <= start) return out;
+    // The entry holding start: the last one whose charStart is not above it.
+    auto entry = static_cast<std::size_t>(
+        std::upper_bound(entries_.begin(), entries_.end(), start,
+                         [](std::int64_t value, const Entry& e) { return value < e.charStart; }) -
+        entries_.begin() - 1);
+    std::int64_t at = start;
+    for (; at < end && entry < entries_.size(); ++entry) {
+        const Entry& e = entries_[entry];
+        const std::string_view text(text_.data() + e.byteStart, entryBytes(entry) + 1);
+        const std::int64_t step = entryLength(entry) + 1;
+        const std::int64_t count = entryParagraphs(entry);
+        for (std::int64_t k = (at - e.charStart) / step; k < count && at < end; ++k) {
+            const std::int64_t paragraphStart = e.charStart + k * step;
+            const std::int64_t to = std::min(end - paragraphStart, step);
+            const std::size_t from = utf8::offsetOf(text, at - paragraphStart);
+            const std::size_t upTo =
+                from + utf8::offsetOf(text.substr(from), to - (at - paragraphStart));
+            out.append(text.substr(from, upTo - from));
+            at = paragraphStart + to;
+        }
+    }
+    return out;
 }
 
 std::string StoredDocument::paragraphText(std::int64_t paragraph) const {
-    const Entry& e = entry(paragraph);
-    const std::size_t end = byteEnd(static_cast<std::size_t>(paragraph - 1));
-    return text_.substr(e.byteStart, end - 1 - e.byteStart);
+    const std::size_t entry = place(paragraph).entry;
+    return text_.substr(entries_[entry].byteStart, entryBytes(entry));
 }
 
 ListInfo StoredDocument::listInfo(std::int64_t paragraph) const {
-    return entry(paragraph).list;
+    return kinds_[entries_[place(paragraph).entry].kind].list;
 }
 
 std::span<const FormatRun> StoredDocument::formatRuns(std::int64_t paragraph) const {
-    const Entry& e = entry(paragraph);
+    const Entry& e = entries_[place(paragraph).entry];
     return {runs_.data() + e.firstRun, e.runCount};
 }
 
 std::span<const FootnoteRef> StoredDocument::footnotes(std::int64_t paragraph) const {
-    const Entry& e = entry(paragraph);
-    return {notes_.data() + e.firstNote, e.noteCount};
+    const Extras* x = extras(place(paragraph).entry);
+    if (!x) return {};
+    return {notes_.data() + x->firstNote, x->noteCount};
 }
 
 std::span<const HyperlinkSpan> StoredDocument::hyperlinks(std::int64_t paragraph) const {
-    const Entry& e = entry(paragraph);
-    return {links_.data() + e.firstLink, e.linkCount};
+    const Extras* x = extras(place(paragraph).entry);
+    if (!x) return {};
+    return {links_.data() + x->firstLink, x->linkCount};
 }
 
 }  // namespace tagloom

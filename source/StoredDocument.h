@@ -28,6 +28,9 @@ public:
     // sorted and cut so that they never overlap. Invalid UTF-8 becomes U+FFFD.
     void appendParagraph(ParagraphData paragraph);
     void reserve(std::size_t paragraphs, std::size_t textBytes);
+    // Damage the reader lived with, one line each, for the user to see.
+    void addWarning(std::string warning) { warnings_.push_back(std::move(warning)); }
+    const std::vector<std::string>& warnings() const { return warnings_; }
 
     std::int64_t paragraphCount() const override;
     std::int64_t characterCount() const override;
@@ -41,27 +44,58 @@ public:
     std::span<const HyperlinkSpan> hyperlinks(std::int64_t paragraph) const override;
 
 private:
+    // Paragraphs in a row that are alike in everything (text, style, list, formats, and no
+    // notes or links) share one entry: a million empty paragraphs cost one. Entries follow
+    // each other in text_, each text followed by "\r".
     struct Entry {
-        std::int64_t charStart;
-        std::size_t byteStart;  // in text_; the text ends at the next entry's byteStart - 1 (the mark)
+        std::int64_t charStart;        // of the entry's first paragraph
+        std::uint64_t byteStart;       // of its text in text_
+        std::uint32_t firstParagraph;  // 0-based
+        std::uint32_t kind;            // in kinds_
+        std::uint32_t firstRun, runCount;
+    };
+    struct Kind {
         std::uint32_t style;
         ListInfo list;
-        std::uint32_t firstRun, runCount;
+        friend bool operator==(const Kind& a, const Kind& b) {
+            return a.style == b.style && a.list.type == b.list.type && a.list.level == b.list.level;
+        }
+    };
+    // Notes and links of the few entries that have any.
+    struct Extras {
+        std::uint32_t entry;
         std::uint32_t firstNote, noteCount;
         std::uint32_t firstLink, linkCount;
     };
-    const Entry& entry(std::int64_t paragraph) const;  // 1-based; throws std::out_of_range
-    std::size_t byteEnd(std::size_t index) const;       // behind the paragraph mark
-    std::uint32_t styleIndex(std::string name);
+    // One paragraph: its entry, which of the entry's paragraphs it is, its text's length.
+    struct Place {
+        std::size_t entry;
+        std::int64_t repeat;
+        std::int64_t length;  // characters without the mark
+    };
+    Place place(std::int64_t paragraph) const;  // 1-based; throws std::out_of_range
+    std::int64_t entryParagraphs(std::size_t entry) const;
+    std::int64_t entryLength(std::size_t entry) const;  // of one of its paragraphs
+    std::size_t entryBytes(std::size_t entry) const;    // its text, without the mark
+    const Extras* extras(std::size_t entry) const;
+    std::uint32_t kindIndex(const std::string& style, const ListInfo& list);
+    std::uint32_t sharedRuns(std::vector<FormatRun>& runs, std::int64_t length);
 
-    std::string text_;  // all paragraphs, each followed by "\r"
+    std::string text_;
     std::int64_t characterCount_ = 0;
-    std::vector<Entry> paragraphs_;
+    std::int64_t paragraphCount_ = 0;
+    std::vector<Entry> entries_;
+    std::vector<Kind> kinds_;
     std::vector<std::string> styles_;
     std::unordered_map<std::string, std::uint32_t> styleIndexByName_;
+    std::uint32_t lastKind_ = 0;
     std::vector<FormatRun> runs_;
+    // One run over a whole paragraph, shared by all paragraphs of that length and format.
+    std::unordered_map<std::uint64_t, std::uint32_t> singleRunIndex_;
+    std::vector<Extras> extras_;
     std::vector<FootnoteRef> notes_;
     std::vector<HyperlinkSpan> links_;
+    std::vector<std::string> warnings_;
 };
 
 }  // namespace tagloom

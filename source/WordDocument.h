@@ -41,7 +41,11 @@ struct FormatRun {
 struct FootnoteRef {
     std::int64_t offset = 0;  // the reference mark's offset inside the paragraph
     std::string text;         // the note's text, its paragraphs joined by one blank
-    std::int64_t number = 0;  // 1-based, in document order
+    std::int64_t number = 0;  // 1-based, in document order of the notes' first references
+    // A further reference to a note referenced before (Word makes one reference per note; a
+    // crafted file may make millions): it has the first one's number and no text, and gives
+    // only its mark.
+    bool repeat = false;
 };
 
 // The characters of one hyperlink inside a paragraph.

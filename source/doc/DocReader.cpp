@@ -180,16 +180,22 @@ void readNotes(std::span<const std::uint8_t> table, std::uint32_t fcRef, std::ui
             fail("the " + what + " text table is damaged");
         textCps = lcbTxt / 4;
     }
+    // Each character of the subdocument belongs to one note at most: a range that goes back
+    // over text an earlier note has (damage, or a file crafted to have one text read over
+    // and over) starts where the earlier one ended. So the texts together are read once.
+    std::uint32_t readUpTo = 0;
     for (std::size_t i = 0; i < count; ++i) {
         Note note;
         note.cpRef = readU32(table, fcRef + i * 4);
         if (note.cpRef >= ccpText) continue;
         if (i + 1 < textCps) {
-            const std::uint32_t start = readU32(table, fcTxt + i * 4);
-            const std::uint32_t end = readU32(table, fcTxt + (i + 1) * 4);
-            // Texts out of order are damaged; read as empty they keep the ranges disjoint.
-            note.cpTextStart = cpBase + std::min(start, cpLength);
-            note.cpTextEnd = end < start ? note.cpTextStart : cpBase + std::min(end, cpLength);
+            const std::uint32_t start =
+                std::max(std::min(readU32(table, fcTxt + i * 4), cpLength), readUpTo);
+            const std::uint32_t end =
+                std::max(std::min(readU32(table, fcTxt + (i + 1) * 4), cpLength), start);
+            note.cpTextStart = cpBase + start;
+            note.cpTextEnd = cpBase + end;
+            readUpTo = end;
         } else {
             note.cpTextStart = note.cpTextEnd = cpBase;
         }

@@ -36,12 +36,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 
 #include "base/Utf8.h"
 #include "source/SourceError.h"
 #include "source/docx/Styles.h"
 #include "source/docx/WordNames.h"
+#include "source/docx/XmlBatches.h"
 
 namespace tagloom::docx {
 
@@ -50,6 +52,9 @@ namespace {
 constexpr int kMaxDepth = 200;  // element nesting we follow; deeper is refused
 constexpr std::size_t kMaxFieldDepth = 64;
 constexpr std::size_t kMaxInstruction = 64 * 1024;  // a field instruction's text we keep
+// A link address beyond this is damage (or an attack: copied per link, it would multiply):
+// the link is dropped, its text kept. A field's address is cut at kMaxInstruction anyway.
+constexpr std::size_t kMaxAddress = 64 * 1024;
 
 bool hasTypeSuffix(std::string_view type, std::string_view name) {
     // Transitional ".../officeDocument/2006/relationships/x" and strict
@@ -118,6 +123,7 @@ bool parseHyperlinkInstruction(std::string_view instr, std::string& address) {
 struct Sources {
     const StyleSheet* styles = nullptr;
     std::unordered_map<std::string, std::string> hyperlinkTargets;  // relationship id -> URI
+    std::unordered_map<std::string, std::size_t> overlongTargets;   // id -> length, not kept
     std::unordered_map<std::string, std::string> footnotes;         // w:id -> text
     std::unordered_map<std::string, std::string> endnotes;
     std::string partName;  // for messages
@@ -131,7 +137,10 @@ public:
         : sources_(sources), names_(names), main_(mainStory) {}
 
     std::vector<ParagraphData>& paragraphs() { return paragraphs_; }
+    std::int64_t overlongLinks() const { return overlongLinks_; }
     void setSink(StoredDocument* sink) { sink_ = sink; }
+    // The paragraphs' texts joined by a blank, instead of paragraphs (a note's text).
+    void setJoinedText(std::string* joined) { joined_ = joined; }
 
     void walkBlocks(pugi::xml_node container, int depth) {
         checkDepth(depth);
@@ -252,6 +261,9 @@ private:
         }
         if (sink_) {
             sink_->appendParagraph(std::move(current_));
+        } else if (joined_) {
+            if (!joined_->empty()) *joined_ += ' ';
+            *joined_ += current_.text;
         } else {
             paragraphs_.push_back(std::move(current_));
         }
@@ -303,12 +315,24 @@ private:
     void hyperlink(pugi::xml_node node, int depth) {
         std::string address;
         const pugi::xml_attribute rel = node.attribute(names_.relId.c_str());
+        const std::string_view anchor = node.attribute(names_.anchor.c_str()).value();
+        std::size_t length = anchor.empty() ? 0 : anchor.size() + 1;
         if (rel) {
             const auto found = sources_.hyperlinkTargets.find(rel.value());
-            if (found != sources_.hyperlinkTargets.end()) address = found->second;
+            if (found != sources_.hyperlinkTargets.end()) {
+                length += found->second.size();
+                if (length <= kMaxAddress) address = found->second;
+            } else if (const auto overlong = sources_.overlongTargets.find(rel.value());
+                       overlong != sources_.overlongTargets.end()) {
+                length += overlong->second;
+            }
         }
-        const std::string_view anchor = node.attribute(names_.anchor.c_str()).value();
-        if (!anchor.empty()) address += "#" + std::string(anchor);
+        if (length > kMaxAddress) {
+            ++overlongLinks_;
+            address.clear();
+        } else if (!anchor.empty()) {
+            address += "#" + std::string(anchor);
+        }
         const std::int64_t start = length_;
         const std::size_t startByte = current_.text.size();
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) inline_(c, depth);
@@ -474,11 +498,19 @@ private:
     void noteReference(pugi::xml_node node, bool footnote, const CharFormat& format) {
         if (!main_) return;
         const auto& notes = footnote ? sources_.footnotes : sources_.endnotes;
-        const auto found = notes.find(node.attribute(names_.id.c_str()).value());
+        const std::string_view id = node.attribute(names_.id.c_str()).value();
         FootnoteRef ref;
         ref.offset = length_;
-        ref.text = found != notes.end() ? found->second : std::string();
-        ref.number = ++noteCount_;
+        // The note's text goes with its first reference only.
+        const auto [numbered, first] =
+            (footnote ? footnoteNumbers_ : endnoteNumbers_).try_emplace(std::string(id), 0);
+        if (first) {
+            numbered->second = ++noteCount_;
+            const auto found = notes.find(numbered->first);
+            if (found != notes.end()) ref.text = found->second;
+        }
+        ref.number = numbered->second;
+        ref.repeat = !first;
         current_.footnotes.push_back(std::move(ref));
         // With w:customMarkFollows the mark is the text of the run that follows.
         if (!onOffValue(node.attribute(names_.customMarkFollows.c_str())) ||
@@ -525,6 +557,7 @@ private:
     const WordNames& names_;
     const bool main_;
     StoredDocument* sink_ = nullptr;
+    std::string* joined_ = nullptr;
     std::vector<ParagraphData> paragraphs_;
 
     ParagraphData current_;
@@ -537,6 +570,9 @@ private:
     int instrOpen_ = 0;       // fields on the stack still in their instruction
     int overflowFields_ = 0;  // fields opened beyond kMaxFieldDepth, not yet closed
     std::int64_t noteCount_ = 0;
+    std::int64_t overlongLinks_ = 0;  // links dropped for their address's length
+    std::unordered_map<std::string, std::int64_t> footnoteNumbers_;  // w:id -> number
+    std::unordered_map<std::string, std::int64_t> endnoteNumbers_;
 };
 
 // The notes of a footnotes or endnotes part by w:id, each as its paragraphs joined by a blank.
@@ -545,32 +581,39 @@ std::unordered_map<std::string, std::string> readNotes(Package& package,
                                                        const Sources& sources) {
     std::unordered_map<std::string, std::string> out;
     if (partName.empty() || !package.hasPart(partName)) return out;
-    const std::unique_ptr<XmlPart> part = package.readXmlPart(partName);
-    const pugi::xml_node root = part->document.document_element();
-    const WordNames names(root);
+    std::vector<char> xml = package.readPart(partName);
+    std::optional<WordNames> names;
     Sources noteSources = sources;
     noteSources.partName = partName;
-    for (pugi::xml_node note = root.first_child(); note; note = note.next_sibling()) {
-        const std::string_view name = names.local(note);
-        if (name != "footnote" && name != "endnote") continue;
-        // ECMA-376 17.11.12: separators and continuation notices are no notes of the text.
-        const std::string_view type = note.attribute(names.type.c_str()).value();
-        if (!type.empty() && type != "normal") continue;
-        StoryWalker walker(noteSources, names, false);
-        walker.walkBlocks(note, 0);
-        walker.finish();
-        std::string text;
-        for (const ParagraphData& p : walker.paragraphs()) {
-            if (!text.empty()) text += ' ';
-            text += p.text;
-        }
-        // The blank or tab Word puts behind the note's own reference mark is no part of its
-        // text.
-        const std::size_t first = text.find_first_not_of(" \t");
-        const std::size_t last = text.find_last_not_of(" \t");
-        text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-        out.emplace(note.attribute(names.id.c_str()).value(), std::move(text));
-    }
+    // A batch of notes at a time; each note's paragraphs joined as they come.
+    readInBatches(
+        BatchedPart{&xml, partName, sources.displayName},
+        [&](pugi::xml_node root) {
+            names.emplace(root);
+            return std::string();
+        },
+        [&](pugi::xml_node fragment) {
+            for (pugi::xml_node note = fragment.first_child(); note; note = note.next_sibling()) {
+                const std::string_view name = names->local(note);
+                if (name != "footnote" && name != "endnote") continue;
+                // ECMA-376 17.11.12: separators and continuation notices are no notes of the
+                // text.
+                const std::string_view type = note.attribute(names->type.c_str()).value();
+                if (!type.empty() && type != "normal") continue;
+                std::string text;
+                StoryWalker walker(noteSources, *names, false);
+                walker.setJoinedText(&text);
+                walker.walkBlocks(note, 0);
+                walker.finish();
+                // The blank or tab Word puts behind the note's own reference mark is no part
+                // of its text.
+                const std::size_t first = text.find_first_not_of(" \t");
+                const std::size_t last = text.find_last_not_of(" \t");
+                text = first == std::string::npos ? std::string()
+                                                  : text.substr(first, last - first + 1);
+                out.emplace(note.attribute(names->id.c_str()).value(), std::move(text));
+            }
+        });
     return out;
 }
 
@@ -607,7 +650,11 @@ std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes
     sources.displayName = displayName;
     for (const Relationship& r : package.relationships(mainPart)) {
         if (hasTypeSuffix(r.type, "hyperlink")) {
-            sources.hyperlinkTargets.emplace(r.id, r.target);
+            if (r.target.size() > kMaxAddress) {
+                sources.overlongTargets.emplace(r.id, r.target.size());
+            } else {
+                sources.hyperlinkTargets.emplace(r.id, r.target);
+            }
         } else if (r.external) {
             continue;
         } else if (hasTypeSuffix(r.type, "styles")) {
@@ -620,14 +667,6 @@ std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes
             endnotesPart = r.target;
         }
     }
-
-    const std::unique_ptr<XmlPart> document = package.readXmlPart(mainPart);
-    const pugi::xml_node root = document->document.document_element();
-    const WordNames names(root);
-    if (names.local(root) != "document")
-        throw SourceError(displayName, "the main part " + mainPart +
-                                           " is no WordprocessingML document (its root is <" +
-                                           root.name() + ">)");
 
     std::unique_ptr<XmlPart> styles, numbering;
     if (!stylesPart.empty() && package.hasPart(stylesPart))
@@ -642,11 +681,31 @@ std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes
     sources.endnotes = readNotes(package, endnotesPart, sources);
     sources.partName = mainPart;
 
+    // The body is read a batch of paragraphs and tables at a time: the tree of a large part
+    // never lives whole, only its bytes.
     auto out = std::make_unique<StoredDocument>();
-    StoryWalker walker(sources, names, true);
-    walker.setSink(out.get());
-    walker.walkBlocks(names.child(root, "body"), 0);
-    walker.finish();
+    std::vector<char> xml = package.readPart(mainPart);
+    std::optional<WordNames> names;
+    std::optional<StoryWalker> walker;
+    readInBatches(
+        BatchedPart{&xml, mainPart, displayName},
+        [&](pugi::xml_node root) {
+            names.emplace(root);
+            if (names->local(root) != "document")
+                throw SourceError(displayName,
+                                  "the main part " + mainPart +
+                                      " is no WordprocessingML document (its root is <" +
+                                      root.name() + ">)");
+            walker.emplace(sources, *names, true);
+            walker->setSink(out.get());
+            return names->qualified("body");
+        },
+        [&](pugi::xml_node fragment) { walker->walkBlocks(fragment, 0); });
+    walker->finish();
+    if (const std::int64_t dropped = walker->overlongLinks(); dropped > 0)
+        out->addWarning(std::to_string(dropped) + (dropped == 1 ? " link was" : " links were") +
+                        " dropped, their text kept: an address longer than " +
+                        std::to_string(kMaxAddress / 1024) + " KiB is taken for damage");
     return out;
 }
 

@@ -113,7 +113,10 @@ Package::Package(std::vector<std::uint8_t> bytes, std::string displayName, Packa
         zip_error_fini(&error);
         throw SourceError(displayName_, "cannot read the ZIP package: " + reason);
     }
-    impl_->archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    // No ZIP_CHECKCONS: writers differ from the central directory in their local headers in
+    // harmless ways (times, flags, sizes left for a data descriptor). The directory is
+    // believed, and every part read is checked against its size and CRC-32 instead.
+    impl_->archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!impl_->archive) {
         const int code = zip_error_code_zip(&error);
         const std::string reason = zip_error_strerror(&error);
@@ -164,28 +167,22 @@ std::vector<char> Package::readPart(std::string_view partName) {
         throw SourceError(displayName_, "part " + part + " uses ZIP compression method " +
                                             std::to_string(stat.comp_method) +
                                             "; packages use only stored or deflated parts");
-    const std::uint64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
-    const std::uint64_t allowed =
-        std::min(limits.maxPartBytes,
-                 limits.maxTotalBytes - std::min(limits.maxTotalBytes, impl_->totalRead));
-    const auto overLimit = [&](std::uint64_t size) {
-        if (size > limits.maxPartBytes)
-            return "part " + part + " inflates to more than " + describeBytes(limits.maxPartBytes) +
-                   " (a decompression bomb?)";
-        if (size > allowed)
-            return "the parts read inflate to more than " + describeBytes(limits.maxTotalBytes) +
-                   " together (a decompression bomb?)";
-        if (size > limits.ratioFloorBytes &&
-            size / std::max<std::uint64_t>(compressed, 1) > limits.maxRatio)
-            return "part " + part + " inflates more than " + std::to_string(limits.maxRatio) +
-                   " times its compressed size (a decompression bomb?)";
-        return std::string();
-    };
-    // The declared size is checked first, the bytes really inflated as they come (the
-    // directory may lie).
-    if (stat.valid & ZIP_STAT_SIZE) {
-        if (std::string reason = overLimit(stat.size); !reason.empty())
-            throw SourceError(displayName_, reason);
+    if (!(stat.valid & ZIP_STAT_SIZE))
+        throw SourceError(displayName_, "the ZIP directory gives no size for part " + part);
+    // The directory's size is what the part may inflate to: checked against the limit first,
+    // then against the bytes really inflated (a directory may lie).
+    const std::uint64_t declared = stat.size;
+    const std::uint64_t room =
+        limits.maxTotalBytes - std::min(limits.maxTotalBytes, impl_->totalRead);
+    if (declared > room) {
+        if (declared > limits.maxTotalBytes)
+            throw SourceError(displayName_, "part " + part + " inflates to " +
+                                                std::to_string(declared) + " bytes, more than " +
+                                                describeBytes(limits.maxTotalBytes) +
+                                                " (a decompression bomb?)");
+        throw SourceError(displayName_, "the parts read inflate to more than " +
+                                            describeBytes(limits.maxTotalBytes) +
+                                            " together (a decompression bomb?)");
     }
 
     zip_file_t* file = zip_fopen_index(impl_->archive, index, 0);
@@ -195,7 +192,7 @@ std::vector<char> Package::readPart(std::string_view partName) {
                                             " (libzip: " + zip_error_strerror(error) + ")");
     }
     std::vector<char> out;
-    if (stat.valid & ZIP_STAT_SIZE) out.reserve(static_cast<std::size_t>(stat.size) + 1);
+    out.reserve(static_cast<std::size_t>(declared) + 1);
     char chunk[1 << 16];
     for (;;) {
         const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
@@ -206,12 +203,19 @@ std::vector<char> Package::readPart(std::string_view partName) {
                               "part " + part + " is damaged (libzip: " + reason + ")");
         }
         if (got == 0) break;
-        if (std::string reason = overLimit(out.size() + static_cast<std::uint64_t>(got));
-            !reason.empty()) {
+        if (out.size() + static_cast<std::uint64_t>(got) > declared) {
             zip_fclose(file);
-            throw SourceError(displayName_, reason);
+            throw SourceError(displayName_,
+                              "part " + part +
+                                  " inflates to more than the ZIP directory says (damaged, or a "
+                                  "decompression bomb)");
         }
         out.insert(out.end(), chunk, chunk + got);
+    }
+    if (out.size() != declared) {
+        zip_fclose(file);
+        throw SourceError(displayName_,
+                          "part " + part + " is shorter than the ZIP directory says (damaged)");
     }
     zip_fclose(file);
     impl_->totalRead += out.size();
@@ -222,13 +226,8 @@ std::unique_ptr<XmlPart> Package::readXmlPart(std::string_view partName) {
     auto part = std::make_unique<XmlPart>();
     part->name = std::string(partName);
     part->buffer = readPart(partName);
-    // No parse_doctype and no DTD handling at all: pugixml skips a DOCTYPE and leaves
-    // references to undeclared entities as they are, so nothing external is ever fetched.
-    // Whitespace-only text stays only where it is an element's whole content (w:t " ").
-    constexpr unsigned options = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol |
-                                 pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
     const pugi::xml_parse_result result = part->document.load_buffer_inplace(
-        part->buffer.data(), part->buffer.size(), options, pugi::encoding_auto);
+        part->buffer.data(), part->buffer.size(), kXmlParseOptions, pugi::encoding_auto);
     if (!result)
         throw SourceError(displayName_, "part " + part->name +
                                             " is not well-formed XML: " + result.description() +

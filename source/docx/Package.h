@@ -10,14 +10,12 @@
 
 namespace tagloom::docx {
 
-// Caps on what inflating the package may cost; a part over any of them fails the read.
+// What inflating the package may cost. Only the total is bounded: a real document holds a few
+// hundred MB of XML at most, however well it deflates. A bomb is refused by the sizes its
+// directory declares before anything is inflated, or, when the directory lies, as soon as a
+// part inflates beyond its declared size.
 struct PackageLimits {
-    std::uint64_t maxPartBytes = 128u << 20;   // inflated size of one part (10 times a
-                                               // 30000-paragraph document)
-    std::uint64_t maxTotalBytes = 256u << 20;  // inflated size of all parts read
-    // Word's XML deflates 5 to 30 times; deflate itself cannot pass about 1030.
-    std::uint64_t maxRatio = 200;               // inflated / compressed size of one part, ...
-    std::uint64_t ratioFloorBytes = 16u << 20;  // ... checked for parts above this size
+    std::uint64_t maxTotalBytes = std::uint64_t{1} << 30;  // inflated size of all parts read
 };
 
 struct Relationship {
@@ -26,6 +24,14 @@ struct Relationship {
     std::string target;  // a part name without the leading "/", or the URI when external
     bool external = false;
 };
+
+// How every part is parsed: no parse_doctype and no DTD handling at all (pugixml skips a
+// DOCTYPE and leaves references to undeclared entities as they are, so nothing external is
+// ever fetched and no entity expands); whitespace-only text stays only where it is an
+// element's whole content (w:t " ").
+inline constexpr unsigned kXmlParseOptions = pugi::parse_cdata | pugi::parse_escapes |
+                                             pugi::parse_eol | pugi::parse_ws_pcdata_single |
+                                             pugi::parse_embed_pcdata;
 
 // A parsed XML part. The document points into buffer (in-place parsing), so both live together.
 struct XmlPart {
@@ -44,7 +50,9 @@ public:
 
     bool hasPart(std::string_view partName) const;
     // The inflated bytes of a part; the name is matched without regard to ASCII case (OPC
-    // part names are case-insensitive, ECMA-376 Part 2 9.1.1.1).
+    // part names are case-insensitive, ECMA-376 Part 2 9.1.1.1). The bytes are checked
+    // against the directory's size and CRC-32 as they come; a part that does not match them
+    // throws, and so does one that would take the total read past the limit.
     std::vector<char> readPart(std::string_view partName);
     // Parses a part as XML: in place, no DTD processing, no entity expansion beyond the five
     // predefined ones and character references. A malformed part throws naming the part,

@@ -64,6 +64,8 @@ public:
         relId = r_ + "id";
     }
 
+    // The name of a WordprocessingML element with the part's prefix ("w:body").
+    std::string qualified(std::string_view localName) const { return w_ + std::string(localName); }
     // The local name when the node is in the WordprocessingML namespace, else "".
     std::string_view local(pugi::xml_node node) const { return localIn(node, w_); }
     std::string_view mathLocal(pugi::xml_node node) const { return localIn(node, m_); }

@@ -151,6 +151,10 @@ TEST(InlineMarkers, Footnotes) {
              r.chkFussnoteNr = 1;
              r.cmbFussnoteNr.clear();
          }},
+        {"a further reference to one note: its mark only",
+         {.text = "a*b*", .footnotes = {note(1, "N", 1), {3, "N", 1, true}}},
+         "a[fn] n=' 1'[>fn]N[/fn]b[fn] n=' 1'[>fn][/fn]",
+         number},
         {"footnotes off: the reference stays",
          {.text = "a*", .footnotes = {note(1, "N")}},
          "a*",

@@ -44,13 +44,62 @@ TEST(StoredDocument, RunsAreClippedFilledAndMerged) {
     EXPECT_EQ(doc.hyperlinks(1)[1].start, 3);  // cut where the first link ends
 }
 
+TEST(StoredDocument, ParagraphsAlikeInARowAnswerOneByOne) {
+    // Alike paragraphs in a row share their storage; every question still has its own answer.
+    CharFormat bold;
+    bold.bold = true;
+    const std::vector<ParagraphData> paragraphs = {
+        {.text = "ab", .style = "A"},
+        {.text = "ab", .style = "A"},
+        {.text = "ab", .style = "A"},
+        {.text = "", .style = "A"},
+        {.text = "", .style = "A"},
+        {.text = "", .style = "B"},
+        {.text = "", .style = "B", .runs = {{0, 1, bold}}},
+        {.text = "", .style = "B", .list = {1, 1}},
+        {.text = "a\x02", .style = "B", .footnotes = {{1, "n", 1}}},
+        {.text = "a\x02", .style = "B", .footnotes = {{1, "", 1, true}}},
+        {.text = "ab", .style = "A"},
+    };
+    StoredDocument doc;
+    std::string all;
+    for (const ParagraphData& p : paragraphs) {
+        doc.appendParagraph(p);
+        all += p.text + "\r";
+    }
+    ASSERT_EQ(doc.paragraphCount(), static_cast<std::int64_t>(paragraphs.size()));
+    EXPECT_EQ(doc.characterCount(), static_cast<std::int64_t>(all.size()));
+    std::int64_t start = 0;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+        const auto n = static_cast<std::int64_t>(i + 1);
+        const ParagraphData& p = paragraphs[i];
+        EXPECT_EQ(doc.paragraphText(n), p.text) << n;
+        EXPECT_EQ(doc.paragraphStyle(n), p.style) << n;
+        EXPECT_EQ(doc.listInfo(n).type, p.list.type) << n;
+        EXPECT_EQ(doc.paragraphBounds(n).start, start) << n;
+        start += static_cast<std::int64_t>(p.text.size()) + 1;
+        EXPECT_EQ(doc.paragraphBounds(n).end, start) << n;
+        EXPECT_EQ(doc.formatRuns(n).back().format.bold, !p.runs.empty()) << n;
+        EXPECT_EQ(doc.footnotes(n).size(), p.footnotes.size()) << n;
+    }
+    for (std::int64_t from = 0; from <= doc.characterCount(); ++from) {
+        for (std::int64_t to = from; to <= doc.characterCount(); ++to)
+            EXPECT_EQ(doc.rangeText(from, to), all.substr(from, to - from)) << from << ".." << to;
+    }
+}
+
 TEST(StoredDocument, DumpIsStable) {
     StoredDocument doc;
     CharFormat f;
     f.italic = true;
     f.underline = UnderlineDouble;
-    doc.appendParagraph({.text = "a\x0b" "b\\", .style = "List", .list = {1, 2}, .runs = {{0, 1, f}},
-                         .footnotes = {{2, "note", 1}}, .hyperlinks = {{3, 1, "#top", "b"}}});
+    doc.appendParagraph({.text = "a\x0b"
+                                 "b\\",
+                         .style = "List",
+                         .list = {1, 2},
+                         .runs = {{0, 1, f}},
+                         .footnotes = {{2, "note", 1}},
+                         .hyperlinks = {{3, 1, "#top", "b"}}});
     EXPECT_EQ(dumpDocument(doc),
               "paragraphs: 1 characters: 5\n"
               "[1] style=\"List\" list=1/2\n"

@@ -119,6 +119,18 @@ std::size_t findRun(const std::vector<Entry>& runs, std::uint32_t fc) {
     return fc < it->fcEnd ? static_cast<std::size_t>(it - runs.begin()) : runs.size();
 }
 
+constexpr std::uint8_t kSymbolCharset = 2;
+
+// The bytes 0x80-0xFF as the code points of the same value.
+const UpperHalf& symbolCodes() {
+    static const UpperHalf codes = [] {
+        UpperHalf table{};
+        for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<char16_t>(0x80 + i);
+        return table;
+    }();
+    return codes;
+}
+
 std::string decodeName(std::span<const std::uint8_t> bytes, const UpperHalf& table) {
     std::string out;
     for (std::uint8_t b : bytes) utf8::append(out, decodeByte(table, b));
@@ -283,7 +295,9 @@ void Word6Formatting::Impl::readFonts(std::span<const std::uint8_t> stream, std:
         const std::size_t size = std::size_t{table[pos]} + 1;
         if (!fitsIn(pos, size, table.size())) break;
         const std::uint8_t chs = size > 4 ? table[pos + 4] : 0;
-        fontTables.push_back(codePageTable(codePageOfCharset(chs)));
+        // A symbol font's bytes are glyph codes, not characters of a code page.
+        fontTables.push_back(chs == kSymbolCharset ? &symbolCodes()
+                                                   : codePageTable(codePageOfCharset(chs)));
         pos += size;
     }
 }

@@ -325,6 +325,15 @@ TEST(Footnotes, DamagedNoteTablesFailOrReadEmpty) {
     ASSERT_EQ(doc->footnotes(1).size(), 1u);
     EXPECT_EQ(doc->footnotes(1)[0].text, "");
 
+    // Ranges that go back over text an earlier note has: each character goes to one note.
+    SyntheticNotes repeating;
+    repeating.refCps = {0, 1, 2, 3};
+    repeating.textCps = {0, 3, 0, 3, 4};
+    auto again = read(makeDoc({{u"\x02\x02\x02\x02\rab\rc\r"}}, false, 5, repeating));
+    std::vector<std::string> texts;
+    for (const FootnoteRef& ref : again->footnotes(1)) texts.push_back(ref.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"ab", "", "", "c"}));
+
     SyntheticDoc broken = makeDoc({{u"A\x02\rnote\r"}}, false, 3, notes);
     test::putU32(broken.wordDocument, test::kFibRgFcLcb + 2 * 8 + 4, 7);  // lcbPlcffndRef
     EXPECT_EQ(readError(broken), "the footnote reference table is damaged");

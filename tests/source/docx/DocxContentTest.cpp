@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "source/DocumentDump.h"
 #include "source/docx/DocxReader.h"
@@ -167,6 +169,45 @@ TEST(DocxContent, ADeletedMarkOnTheLastParagraph) {
               "[2] style=\"Title\" list=0/0\n"
               "  text: two\n"
               "  run 0+4 bold\n");
+}
+
+TEST(DocxContent, ANoteReferencedAgainHasItsTextOnceAndKeepsItsNumber) {
+    DocxSpec spec;
+    const std::string ref = r("<w:footnoteReference w:id=\"2\"/>");
+    spec.body = p(ref + ref + r("<w:footnoteReference w:id=\"3\"/>")) + p(ref);
+    spec.footnotes = "<w:footnote w:id=\"2\">" + p(r(t("two"))) +
+                     "</w:footnote><w:footnote w:id=\"3\">" + p(r(t("three"))) + "</w:footnote>";
+    const auto document = read(spec);
+    std::vector<std::tuple<std::string, std::int64_t, bool>> refs;
+    for (std::int64_t i = 1; i <= 2; ++i) {
+        for (const FootnoteRef& note : document->footnotes(i))
+            refs.emplace_back(note.text, note.number, note.repeat);
+    }
+    EXPECT_EQ(refs, (std::vector<std::tuple<std::string, std::int64_t, bool>>{
+                        {"two", 1, false}, {"", 1, true}, {"three", 2, false}, {"", 1, true}}));
+}
+
+TEST(DocxContent, AnOverlongAddressDropsTheLinkAndKeepsItsText) {
+    DocxSpec spec;
+    const std::string longTarget = "http://example.com/" + std::string(70000, 'a');
+    spec.relationships =
+        "<Relationship Id=\"long\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/hyperlink\" Target=\"" +
+        longTarget +
+        "\" TargetMode=\"External\"/>"
+        "<Relationship Id=\"short\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/hyperlink\" Target=\"http://example.com/\" TargetMode=\"External\"/>";
+    const std::string longAnchor(70000, 'b');
+    spec.body = p("<w:hyperlink r:id=\"long\">" + r(t("one")) + "</w:hyperlink>" +
+                  "<w:hyperlink r:id=\"short\" w:anchor=\"" + longAnchor + "\">" + r(t("two")) +
+                  "</w:hyperlink><w:hyperlink r:id=\"short\">" + r(t("three")) + "</w:hyperlink>");
+    const auto document = read(spec);
+    EXPECT_EQ(document->paragraphText(1), "onetwothree");
+    ASSERT_EQ(document->hyperlinks(1).size(), 1u);
+    EXPECT_EQ(document->hyperlinks(1)[0].displayText, "three");
+    ASSERT_EQ(document->warnings().size(), 1u);
+    EXPECT_NE(document->warnings()[0].find("2 links were dropped"), std::string::npos)
+        << document->warnings()[0];
 }
 
 TEST(DocxContent, NotesAreNumberedInOneSequence) {

@@ -1,5 +1,8 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "source/DocumentDump.h"
@@ -123,8 +126,11 @@ std::vector<BadInput> badInputs() {
                    std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2),
                    "damaged or truncated ZIP"});
     std::vector<std::uint8_t> flipped = good;
-    flipped[flipped.size() - 30] ^= 0xFF;  // inside the end of central directory record
-    out.push_back({"damaged directory", flipped, "ZIP"});
+    flipped[flipped.size() - 30] ^= 0xFF;  // in the last name of the central directory
+    out.push_back({"damaged name in the directory", flipped, "word/document.xml is missing"});
+    std::vector<std::uint8_t> cut = good;
+    cut[cut.size() - 22 + 10] ^= 0x01;  // the end record's count of entries
+    out.push_back({"damaged end of the directory", cut, "ZIP package"});
     out.push_back({"no package relationships", testing::zipParts({{"word/document.xml", "<x/>"}}),
                    "names no main document"});
     out.push_back({"no officeDocument relationship",
@@ -204,7 +210,67 @@ std::string bigParagraphs(std::size_t bytes) {
     return body;
 }
 
-TEST(Package, InflatingIsCapped) {
+// The offset of the first record with this signature that names the part, in a package
+// zipParts made (no comments, no extra fields).
+std::size_t recordOf(const std::vector<std::uint8_t>& zip, std::uint32_t signature,
+                     const std::string& name) {
+    const std::size_t nameOffset = signature == 0x04034B50 ? 30 : 46;
+    for (std::size_t i = 0; i + nameOffset + name.size() <= zip.size(); ++i) {
+        const std::uint32_t found =
+            zip[i] | (zip[i + 1] << 8) | (zip[i + 2] << 16) | (std::uint32_t{zip[i + 3]} << 24);
+        if (found == signature &&
+            std::equal(name.begin(), name.end(), zip.begin() + std::ptrdiff_t(i + nameOffset)))
+            return i;
+    }
+    throw std::runtime_error("no record for " + name);
+}
+
+void put32(std::vector<std::uint8_t>& zip, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+TEST(Package, OpensLenientlyAndChecksEveryPartRead) {
+    DocxSpec spec;
+    spec.body = kParagraph;
+    const std::vector<std::uint8_t> good = testing::makeDocx(spec);
+    const std::string main = "word/document.xml";
+    const std::size_t local = recordOf(good, 0x04034B50, main);
+    const std::size_t central = recordOf(good, 0x02014B50, main);
+
+    // Local headers that differ from the directory in what reading does not need.
+    std::vector<std::uint8_t> relaxed = good;
+    put32(relaxed, local + 10, 0x21212121);  // another modification time
+    put32(relaxed, local + 14, 0);           // CRC-32 and sizes left for a data descriptor
+    put32(relaxed, local + 18, 0);
+    put32(relaxed, local + 22, 0);
+    const auto document = readDocxDocument(relaxed, "relaxed.docx");
+    EXPECT_EQ(document->paragraphText(1), "Hello");
+
+    const auto reasonFor = [](std::vector<std::uint8_t> bytes) {
+        try {
+            readDocxDocument(std::move(bytes), "bad.docx");
+        } catch (const SourceError& e) {
+            return e.reason();
+        }
+        return std::string("no error");
+    };
+    std::vector<std::uint8_t> wrongCrc = good;
+    wrongCrc[central + 16] ^= 0x55;
+    EXPECT_THAT(reasonFor(wrongCrc), ::testing::HasSubstr("part word/document.xml is damaged"));
+
+    const std::uint32_t size = good[central + 24] | (good[central + 25] << 8) |
+                               (good[central + 26] << 16) |
+                               (std::uint32_t{good[central + 27]} << 24);
+    std::vector<std::uint8_t> longer = good;
+    put32(longer, central + 24, size + 10);
+    EXPECT_THAT(reasonFor(longer), ::testing::HasSubstr("shorter than the ZIP directory says"));
+    std::vector<std::uint8_t> shorter = good;
+    put32(shorter, central + 24, size - 10);
+    EXPECT_THAT(reasonFor(shorter),
+                ::testing::HasSubstr("inflates to more than the ZIP directory says"));
+}
+
+TEST(Package, OnlyTheTotalInflatedSizeIsCapped) {
     DocxSpec spec;
     spec.body = bigParagraphs(600 << 10);
     spec.styles = "<w:style w:type=\"paragraph\" w:styleId=\"s\">" + std::string(300 << 10, ' ') +
@@ -214,43 +280,34 @@ TEST(Package, InflatingIsCapped) {
     const auto bytes = testing::zipParts(parts);
 
     const struct {
-        const char* what;
-        PackageLimits limits;
-        const char* reason;
+        std::uint64_t limit;
+        const char* reason;  // empty: opens
     } cases[] = {
-        {"one part",
-         {512 << 10, 8 << 20, 100000, 0},
-         "part word/document.xml inflates to more than 512 KiB"},
-        {"all parts", {8 << 20, 800 << 10, 100000, 0}, "the parts read inflate to more than"},
-        {"ratio",
-         {8 << 20, 8 << 20, 50, 64 << 10},
-         "inflates more than 50 times its compressed size"},
+        {512 << 10, "part word/document.xml inflates to"},
+        {800 << 10, "the parts read inflate to more than 800 KiB together"},
+        {2 << 20, ""},
     };
     for (const auto& c : cases) {
         try {
-            readDocxDocument(bytes, "bomb.docx", c.limits);
-            ADD_FAILURE() << c.what << ": no error";
+            readDocxDocument(bytes, "bomb.docx", PackageLimits{c.limit});
+            EXPECT_STREQ(c.reason, "") << c.limit;
         } catch (const SourceError& e) {
-            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << c.what << ": " << e.reason();
+            EXPECT_THAT(e.reason(), ::testing::HasSubstr(c.reason)) << c.limit;
+            EXPECT_NE(*c.reason, 0) << e.reason();
         }
     }
-    EXPECT_NO_THROW(readDocxDocument(bytes, "fine.docx"));
 }
 
-TEST(Package, DefaultLimitsStopAHighlyCompressedPart) {
-    // 64 MiB of blanks deflate about 1000 to 1: far above the default ratio cap.
+TEST(Package, AHighlyCompressedDocumentOpens) {
+    // 64 MiB of blanks deflate about 1000 to 1, and are still a valid document.
     DocxSpec spec;
     spec.body = kParagraph;
     auto parts = testing::docxParts(spec);
     std::string& main = parts.back().content;
     main.insert(main.find("<w:body>"), std::string(64u << 20, ' '));
     parts.back().compressionLevel = 9;
-    try {
-        readDocxDocument(testing::zipParts(parts), "bomb.docx");
-        ADD_FAILURE() << "no error";
-    } catch (const SourceError& e) {
-        EXPECT_NE(e.reason().find("decompression bomb"), std::string::npos) << e.reason();
-    }
+    const auto document = readDocxDocument(testing::zipParts(parts), "repetitive.docx");
+    EXPECT_EQ(document->paragraphText(1), "Hello");
 }
 
 }  // namespace

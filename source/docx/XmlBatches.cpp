@@ -1,0 +1,263 @@
+#include "source/docx/XmlBatches.h"
+
+#include <cstring>
+#include <utility>
+
+#include "source/SourceError.h"
+#include "source/docx/Package.h"
+
+namespace tagloom::docx {
+
+namespace {
+
+// Open elements the cutting follows; the readers refuse far fewer.
+constexpr std::size_t kMaxOpenElements = 100000;
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+enum class Item { StartTag, EmptyTag, EndTag, Other, End };
+
+// Finds the markup of an XML text one item after the other: tags with their names, and
+// comments, processing instructions, CDATA sections and declarations as "other".
+class Scanner {
+public:
+    Scanner(const char* data, std::size_t size, std::size_t start, const BatchedPart& part)
+        : data_(data), size_(size), pos_(start), part_(part) {}
+
+    Item next();
+
+    [[noreturn]] void fail(const std::string& what, std::size_t offset) const {
+        throw SourceError(part_.displayName, "part " + part_.partName +
+                                                 " is not well-formed XML: " + what +
+                                                 " at offset " + std::to_string(offset));
+    }
+
+    std::size_t begin = 0, end = 0;  // the item's bytes
+    std::size_t nameOffset = 0;      // a tag's qualified name
+    std::string_view name;
+
+private:
+    bool at(std::size_t i, std::string_view text) const {
+        return size_ - i >= text.size() && std::memcmp(data_ + i, text.data(), text.size()) == 0;
+    }
+    // Behind the first occurrence of the terminator from i on; fails naming what is unclosed.
+    std::size_t behind(std::string_view terminator, std::size_t i, const char* what) const {
+        const std::string_view rest(data_ + i, size_ - i);
+        const std::size_t found = rest.find(terminator);
+        if (found == std::string_view::npos) fail(what, begin);
+        return i + found + terminator.size();
+    }
+
+    const char* data_;
+    std::size_t size_;
+    std::size_t pos_;
+    const BatchedPart& part_;
+};
+
+Item Scanner::next() {
+    const void* lt = pos_ < size_ ? std::memchr(data_ + pos_, '<', size_ - pos_) : nullptr;
+    if (!lt) {
+        begin = end = pos_ = size_;
+        return Item::End;
+    }
+    begin = static_cast<std::size_t>(static_cast<const char*>(lt) - data_);
+    const std::size_t i = begin + 1;
+    if (at(i, "!--")) {
+        end = pos_ = behind("-->", i + 3, "Error parsing comment");
+        return Item::Other;
+    }
+    if (at(i, "![CDATA[")) {
+        end = pos_ = behind("]]>", i + 8, "Error parsing CDATA section");
+        return Item::Other;
+    }
+    if (at(i, "?")) {
+        end = pos_ =
+            behind("?>", i + 1, "Error parsing document declaration/processing instruction");
+        return Item::Other;
+    }
+    if (at(i, "!")) {  // a DOCTYPE with its internal subset
+        int brackets = 0;
+        char quote = 0;
+        std::size_t j = i + 1;
+        for (; j < size_; ++j) {
+            const char c = data_[j];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '[') {
+                ++brackets;
+            } else if (c == ']') {
+                --brackets;
+            } else if (c == '>' && brackets <= 0) {
+                break;
+            }
+        }
+        if (j >= size_) fail("Error parsing document type declaration", begin);
+        end = pos_ = j + 1;
+        return Item::Other;
+    }
+    const bool closing = at(i, "/");
+    nameOffset = closing ? i + 1 : i;
+    std::size_t k = nameOffset;
+    while (k < size_ && !isSpace(data_[k]) && data_[k] != '>' && data_[k] != '/') ++k;
+    if (k == nameOffset)
+        fail(closing ? "Error parsing end element tag" : "Error parsing start element tag", i);
+    name = std::string_view(data_ + nameOffset, k - nameOffset);
+    char quote = 0;
+    for (; k < size_; ++k) {
+        const char c = data_[k];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            break;
+        }
+    }
+    if (k >= size_) fail("Error parsing start element tag", begin);
+    end = pos_ = k + 1;
+    if (closing) return Item::EndTag;
+    return data_[k - 1] == '/' ? Item::EmptyTag : Item::StartTag;
+}
+
+// Where the XML starts when it is UTF-8 (behind a BOM), or npos when it is in another
+// encoding.
+std::size_t utf8Start(const std::vector<char>& bytes) {
+    const auto byte = [&](std::size_t i) {
+        return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x100u;
+    };
+    if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) return 3;
+    if (byte(0) == 0 || byte(1) == 0 || byte(0) == 0xFE || byte(0) == 0xFF)
+        return std::string::npos;  // UTF-16 or UTF-32
+    const std::string_view text(bytes.data(), bytes.size());
+    if (text.substr(0, 5) != "<?xml") return 0;
+    const std::string_view declaration = text.substr(0, text.find("?>"));
+    const std::size_t key = declaration.find("encoding");
+    if (key == std::string_view::npos) return 0;
+    const std::size_t quote = declaration.find_first_of("\"'", key);
+    if (quote == std::string_view::npos) return 0;
+    const std::size_t close = declaration.find(declaration[quote], quote + 1);
+    std::string value(declaration.substr(quote + 1, close - quote - 1));
+    for (char& c : value) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return value == "utf-8" || value == "utf8" ? 0 : std::string::npos;
+}
+
+// The part in another encoding: parsed whole, the container handed over as one batch.
+void readWhole(const BatchedPart& part,
+               const std::function<std::string(pugi::xml_node root)>& onRoot,
+               const std::function<void(pugi::xml_node fragment)>& onBatch) {
+    pugi::xml_document document;
+    const pugi::xml_parse_result result = document.load_buffer_inplace(
+        part.bytes->data(), part.bytes->size(), kXmlParseOptions, pugi::encoding_auto);
+    if (!result)
+        throw SourceError(part.displayName, "part " + part.partName +
+                                                " is not well-formed XML: " + result.description() +
+                                                " at offset " + std::to_string(result.offset));
+    const pugi::xml_node root = document.document_element();
+    const std::string container = onRoot(root);
+    if (container.empty()) {
+        onBatch(root);
+    } else if (const pugi::xml_node node = root.child(container.c_str())) {
+        onBatch(node);
+    }
+}
+
+}  // namespace
+
+void readInBatches(const BatchedPart& part,
+                   const std::function<std::string(pugi::xml_node root)>& onRoot,
+                   const std::function<void(pugi::xml_node fragment)>& onBatch) {
+    std::vector<char>& bytes = *part.bytes;
+    const std::size_t start = utf8Start(bytes);
+    if (start == std::string::npos) {
+        readWhole(part, onRoot, onBatch);
+        return;
+    }
+    const char* data = bytes.data();
+    Scanner scan(data, bytes.size(), start, part);
+
+    Item item = scan.next();
+    while (item == Item::Other) item = scan.next();
+    if (item == Item::End) scan.fail("No document element found", scan.begin);
+    if (item == Item::EndTag) scan.fail("Start-end tags mismatch", scan.nameOffset);
+
+    // The root's start tag alone, made an empty element.
+    std::string rootTag(data + scan.begin, scan.end - scan.begin);
+    if (item == Item::StartTag) {
+        rootTag.pop_back();
+        rootTag += "/>";
+    }
+    pugi::xml_document rootDocument;
+    const pugi::xml_parse_result parsed = rootDocument.load_buffer(
+        rootTag.data(), rootTag.size(), kXmlParseOptions, pugi::encoding_utf8);
+    if (!parsed) scan.fail(parsed.description(), scan.begin + parsed.offset);
+    const std::string container = onRoot(rootDocument.document_element());
+    if (item == Item::EmptyTag) return;
+
+    // The names of the open elements, as offset and length (the batches parsed in place
+    // change only bytes behind them).
+    std::vector<std::pair<std::size_t, std::size_t>> open{{scan.nameOffset, scan.name.size()}};
+    // The container's children are complete when this many elements are open.
+    const std::size_t level = container.empty() ? 1 : 2;
+    bool inContainer = container.empty();
+    bool containerSeen = inContainer;
+    std::size_t batchStart = scan.end;
+    pugi::xml_document batch;
+    const auto flush = [&](std::size_t from, std::size_t to) {
+        if (to <= from) return;
+        const pugi::xml_parse_result result =
+            batch.load_buffer_inplace(bytes.data() + from, to - from,
+                                      kXmlParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
+        if (!result)
+            scan.fail(result.description(), from + static_cast<std::size_t>(result.offset));
+        onBatch(batch);
+        batchStart = to;
+    };
+    const auto isContainer = [&] {
+        return open.size() == 1 && !containerSeen && scan.name == container;
+    };
+    while (!open.empty()) {
+        item = scan.next();
+        switch (item) {
+            case Item::Other:
+                break;
+            case Item::End:
+                scan.fail("Start-end tags mismatch", scan.begin);
+            case Item::StartTag:
+                if (open.size() >= kMaxOpenElements)
+                    scan.fail("elements nested deeper than " + std::to_string(kMaxOpenElements) +
+                                  " levels",
+                              scan.begin);
+                if (isContainer()) {
+                    inContainer = containerSeen = true;
+                    batchStart = scan.end;
+                }
+                open.emplace_back(scan.nameOffset, scan.name.size());
+                break;
+            case Item::EmptyTag:
+                if (isContainer()) containerSeen = true;
+                if (inContainer && open.size() == level && scan.end - batchStart >= part.batchBytes)
+                    flush(batchStart, scan.end);
+                break;
+            case Item::EndTag: {
+                const auto [offset, length] = open.back();
+                if (std::string_view(data + offset, length) != scan.name)
+                    scan.fail("Start-end tags mismatch", scan.nameOffset);
+                open.pop_back();
+                if (inContainer && open.size() == level - 1) {
+                    flush(batchStart, scan.begin);
+                    inContainer = false;
+                } else if (inContainer && open.size() == level &&
+                           scan.end - batchStart >= part.batchBytes) {
+                    flush(batchStart, scan.end);
+                }
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace tagloom::docx
