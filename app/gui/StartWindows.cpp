@@ -1,5 +1,6 @@
 // The windows' entry point: the application object, the desktop services and the main window.
 #include <QApplication>
+#include <QDockWidget>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -45,15 +46,27 @@ int startWindows(MainState& state, int argc, char** argv) {
     gui::MainWindow window(state, *desktop);
     // The command line may have analysed a source before the window opens.
     if (state.document) window.noteAnalysed();
-    window.adjustSize();
-    if (const QScreen* screen = window.screen()) {
-        QRect frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
-    window.show();
     // TAGLOOM_SCREENSHOT=file.png: the window's picture for the documentation, then the end.
     const QString screenshot = qEnvironmentVariable("TAGLOOM_SCREENSHOT");
+    // The last session's place and size; else everything visible as far as the screen allows,
+    // centred. The screenshot always shows the fitted window.
+    if (!screenshot.isEmpty() || !window.restoreSavedGeometry()) {
+        if (const QScreen* screen = window.screen()) {
+            const QRect available = screen->availableGeometry();
+            QSize size = window.fittingSize(available);
+            // A wide screen has room for the preview beside the rules.
+            const int spare = available.width() - size.width() - 40;
+            if (spare >= 420) {
+                window.previewDock()->show();
+                size.rwidth() += std::min(spare, 640);
+            }
+            window.resize(size);
+            QRect frame = window.frameGeometry();
+            frame.moveCenter(available.center());
+            window.move(frame.topLeft());
+        }
+    }
+    window.show();
     if (!screenshot.isEmpty()) {
         QTimer::singleShot(1500, &window, [&window, screenshot] {
             window.grab().save(screenshot);
