@@ -215,7 +215,7 @@ TEST_F(StoppedRun, MissingEntityTableStopsTheRun) {
     RecordingReporter reporter;
     const RunResult result = ConvertClick(state, reporter);
     EXPECT_EQ(result.outcome, RunOutcome::Failed);
-    EXPECT_NE(result.error.find("\"/nonexistent-folder/char_conversion_table.txt\" cannot be read"),
+    EXPECT_NE(result.error.find("\"/nonexistent-folder/char_conversion_table.txt\" does not exist"),
               std::string::npos)
         << result.error;
     EXPECT_EQ(targetContent(), "earlier output\r\n");
