@@ -12,8 +12,11 @@
 
 namespace tagloom {
 
-// Reports on a stream (stderr): each message one line; status and progress only on a
-// terminal, redrawn in place and at most a few times a second. Questions answer no.
+// The start of every line the batch mode writes on stderr.
+inline constexpr const char* kMessagePrefix = "tagloom: ";
+
+// Reports on a stream (stderr): each message one line, "tagloom: " first; status and progress only
+// on a terminal, redrawn in place and at most a few times a second. Questions answer no.
 class BatchReporter : public RunReporter {
 public:
     BatchReporter(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
@@ -48,6 +51,9 @@ using OpenWindows = std::function<int(MainState&)>;
 // conversion. Returns an exit status of app/ExitCodes.h; messages go to the reporter.
 int RunBatch(MainState& state, const CommandLineValues& values, RunReporter& reporter,
              const OpenWindows& openWindows);
+
+// The checks of RunBatch and RunHtml turn away, before anything is read, a target that
+// TargetRefusal (app/TargetGuard.h) refuses against the files the run reads.
 
 // --html: analysis, the automatic HTML rules and the conversion; a style that no row holds
 // gets what the automatic rules give any other style name. On success the target's path

@@ -222,7 +222,10 @@ FolderRecord convertOne(const FolderPlan::Job& job, const Shared& shared) {
         state.txtTarget = record.target;
         FallbackRule fallback;
         if (shared.options.html) {
-            PrepareHtmlConversion(state, reporter);
+            if (!PrepareHtmlConversion(state, reporter)) {
+                return finish(FolderRecord::Status::Failed, kExitConversionStopped,
+                              reporter.messages);
+            }
             fallback = [](std::string_view styleName) {
                 return std::optional<StyleRule>(HtmlRuleForStyle(styleName));
             };
@@ -558,7 +561,14 @@ int RunFolder(const FolderOptions& options, const fs::path& programDirectory, st
             return kExitRulesUnreadable;
         }
         try {
-            LoadRulesAndTemplate(shared.rules, options.rules, loadReporter);
+            bool templateRead = true;
+            LoadRulesAndTemplate(shared.rules, options.rules, loadReporter, &templateRead);
+            // Output without the template the rule set names would pass for the real thing.
+            if (!templateRead) {
+                err << "tagloom: " << oneLine(loadReporter.messages)
+                    << "; the conversion stopped: nothing was written\n";
+                return kExitConversionStopped;
+            }
         } catch (const RuleFileError& e) {
             err << "tagloom: the rule set cannot be read: " << oneLine(e.what()) << '\n';
             return kExitRulesUnreadable;

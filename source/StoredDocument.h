@@ -30,7 +30,6 @@ public:
     void reserve(std::size_t paragraphs, std::size_t textBytes);
     // Damage the reader lived with, one line each, for the user to see.
     void addWarning(std::string warning) { warnings_.push_back(std::move(warning)); }
-    const std::vector<std::string>& warnings() const { return warnings_; }
 
     std::int64_t paragraphCount() const override;
     std::int64_t characterCount() const override;
@@ -42,6 +41,7 @@ public:
     std::span<const FormatRun> formatRuns(std::int64_t paragraph) const override;
     std::span<const FootnoteRef> footnotes(std::int64_t paragraph) const override;
     std::span<const HyperlinkSpan> hyperlinks(std::int64_t paragraph) const override;
+    std::span<const std::string> warnings() const override { return warnings_; }
 
 private:
     // Paragraphs in a row that are alike in everything (text, style, list, formats, and no

@@ -94,6 +94,9 @@ public:
     virtual std::span<const FootnoteRef> footnotes(std::int64_t paragraph) const = 0;
     // In order of start, never overlapping; links may touch.
     virtual std::span<const HyperlinkSpan> hyperlinks(std::int64_t paragraph) const = 0;
+    // What the reader read in a way the file did not say plainly (a repaired structure),
+    // each a sentence for the user; empty for a sound file.
+    virtual std::span<const std::string> warnings() const { return {}; }
 };
 
 }  // namespace tagloom

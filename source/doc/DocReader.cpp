@@ -97,6 +97,14 @@ public:
         formatting_.applyPrm(prm, clx, props);
     }
 
+    std::vector<std::string> warnings() const override {
+#if TAGLOOM_HAVE_DOCPROPS
+        return formatting_->warnings();
+#else
+        return {};
+#endif
+    }
+
 private:
     Formatting formatting_;
     std::unordered_map<std::uint16_t, std::string> styleNames_;
@@ -552,6 +560,7 @@ std::unique_ptr<StoredDocument> buildDocument(const Fib& fib, const PieceTable& 
     builder.readNotes(std::move(notes));
     builder.readSections(table);
     builder.build();
+    for (std::string& warning : properties.warnings()) document->addWarning(std::move(warning));
     return document;
 }
 

@@ -31,6 +31,8 @@ public:
                           ParagraphProps& props) const = 0;
     virtual void applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,
                           CharProps& props) const = 0;
+    // What was read by a repair (FKP pages found by their full numbers), each a sentence.
+    virtual std::vector<std::string> warnings() const { return {}; }
 };
 
 // Builds the document from what every Word version gives the same way: the FIB's character

@@ -45,6 +45,10 @@ public:
     Formatting(Formatting&&) noexcept;
     Formatting& operator=(Formatting&&) noexcept;
 
+    // What was read in a way the file did not say plainly (pages found by a repair), each a
+    // sentence for the user.
+    const std::vector<std::string>& warnings() const;
+
     std::size_t styleCount() const;
     // UTF-8, as Word shows it; a fallback name for an unknown istd.
     std::string styleName(std::uint16_t istd) const;
