@@ -7,13 +7,16 @@
 #include <ostream>
 #include <string>
 
-#include "convert/MainState.h"
-#include "convert/RunReporter.h"
+#include "app/MainState.h"
+#include "base/RunReporter.h"
 
 namespace tagloom {
 
-// Reports on a stream (stderr): each message one line; status and progress only on a
-// terminal, redrawn in place and at most a few times a second. Questions answer no.
+// The start of every line the batch mode writes on stderr.
+inline constexpr const char* kMessagePrefix = "tagloom: ";
+
+// Reports on a stream (stderr): each message one line, "tagloom: " first; status and progress only
+// on a terminal, redrawn in place and at most a few times a second. Questions answer no.
 class BatchReporter : public RunReporter {
 public:
     BatchReporter(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
@@ -50,6 +53,9 @@ using OpenWindows = std::function<int(MainState&)>;
 // "tagloom: FILE: warning: TEXT".
 int RunBatch(MainState& state, const CommandLineValues& values, RunReporter& reporter,
              const OpenWindows& openWindows, bool verbose = false);
+
+// The checks of RunBatch and RunHtml turn away, before anything is read, a target that
+// TargetRefusal (app/TargetGuard.h) refuses against the files the run reads.
 
 // --html: analysis, the automatic HTML rules and the conversion; a style that no row holds
 // gets what the automatic rules give any other style name. On success the target's path

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/MainState.h"
+#include "app/MainState.h"
 
 namespace tagloom {
 
@@ -55,9 +55,9 @@ struct Invocation {
     bool verbose = false;  // --verbose: the reader's warnings on stderr
 };
 
-// Arguments after the program name. When the first begins with "--" they are GNU-style
-// options; otherwise they are joined by blanks into the one text of the batch syntax, which
-// is what the shell split when the text was not quoted.
+// Arguments after the program name. When the first begins with "--" (or is -h or -V) they are
+// GNU-style options; otherwise they are joined by blanks into the one text of the batch syntax,
+// which is what the shell split when the text was not quoted.
 Invocation ParseArguments(const std::vector<std::string>& arguments);
 
 // The text of --help.

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -14,9 +15,9 @@
 
 #include "app/Commands.h"
 #include "app/ExitCodes.h"
+#include "app/MainState.h"
 #include "convert/CharTable.h"
 #include "convert/Conversion.h"
-#include "convert/MainState.h"
 #include "rules/HtmlRules.h"
 #include "rules/RuleFile.h"
 #include "source/SourceError.h"
@@ -223,17 +224,20 @@ FolderRecord convertOne(const FolderPlan::Job& job, const Shared& shared) {
                               ec.message());
         }
         state.txtTarget = record.target;
+        FallbackRule fallback;
         if (shared.options.html) {
-            PrepareHtmlConversion(state, reporter);
-            state.ruleForUnknownStyle = [](std::string_view styleName) {
+            if (!PrepareHtmlConversion(state, reporter)) {
+                return finish(FolderRecord::Status::Failed, kExitConversionStopped,
+                              reporter.messages);
+            }
+            fallback = [](std::string_view styleName) {
                 return std::optional<StyleRule>(HtmlRuleForStyle(styleName));
             };
         } else {
             state.rules = shared.rules.rules;
-            state.TemplateLines = shared.rules.TemplateLines;
-            state.TemplateCount = shared.rules.TemplateCount;
+            state.templateFrame = shared.rules.templateFrame;
         }
-        const RunResult result = RunConversion(state, reporter);
+        const RunResult result = ConvertActiveDocument(state, reporter, fallback);
         if (result.outcome == RunOutcome::Written) {
             return finish(FolderRecord::Status::Written, kExitWritten, reporter.messages);
         }
@@ -573,7 +577,14 @@ int RunFolder(const FolderOptions& options, const fs::path& programDirectory, st
             return kExitRulesUnreadable;
         }
         try {
-            LoadRulesAndTemplate(shared.rules, options.rules, loadReporter);
+            bool templateRead = true;
+            LoadRulesAndTemplate(shared.rules, options.rules, loadReporter, &templateRead);
+            // Output without the template the rule set names would pass for the real thing.
+            if (!templateRead) {
+                err << "tagloom: " << oneLine(loadReporter.messages)
+                    << "; the conversion stopped: nothing was written\n";
+                return kExitConversionStopped;
+            }
         } catch (const RuleFileError& e) {
             err << "tagloom: the rule set cannot be read: " << oneLine(e.what()) << '\n';
             return kExitRulesUnreadable;
@@ -610,6 +621,9 @@ int RunFolder(const FolderOptions& options, const fs::path& programDirectory, st
     };
     for (const FolderRecord& record : plan.settled) take(record);
 
+    // libzip turns the packages' DOS times into time_t through mktime, and glibc reads the
+    // time zone on its first use; once here, the workers' calls find it read already.
+    ::tzset();
     const InterruptGuard interruptGuard;
     std::atomic<std::size_t> next{0};
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());

@@ -3,7 +3,7 @@
 // does not depend on the windows that depend on it.
 #pragma once
 
-#include "convert/MainState.h"
+#include "app/MainState.h"
 
 namespace tagloom {
 

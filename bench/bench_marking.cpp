@@ -28,17 +28,17 @@ int main() {
     for (int start = 300; start + 10 < kLength; start += 700)
         p.hyperlinks.push_back({start, 10, "page.doc", "link"});
 
-    MainState state;
-    state.document = testing::documentWith({p});
-    state.ParagraphCount = state.CurrentParagraph = 1;
-    state.rules = testing::markingRules();
-    const std::string raw = state.document->paragraphText(1);
+    ConversionInput input;
+    input.document = testing::documentWith({p});
+    input.paragraphCount = 1;
+    input.rules = testing::markingRules();
+    const std::string raw = input.document->paragraphText(1);
 
     double best = 1e9;
     std::size_t bytes = 0;
     for (int round = 0; round < 5; ++round) {
         const auto started = std::chrono::steady_clock::now();
-        bytes = MarkInlineFormats(state, raw).size();
+        bytes = MarkInlineFormats(input, 1, raw).size();
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - started;
         best = std::min(best, took.count());

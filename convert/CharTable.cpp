@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "base/FileRead.h"
+#include "base/MessageText.h"
 #include "base/Utf8.h"
 
 namespace tagloom {
@@ -92,6 +94,17 @@ void ApplyCharTable(std::string& working, const CharTable& table) {
         }
     }
     working.swap(out);
+}
+
+EntityTable LoadEntityTable(const std::filesystem::path& file) {
+    EntityTable entities;
+    try {
+        entities.table = ParseCharTable(readWholeFile(file));
+    } catch (const FileReadError& e) {
+        entities.problem = "the entity table " + QuotedText(file.string()) + " " + e.reason() +
+                           "; nothing was written";
+    }
+    return entities;
 }
 
 }  // namespace tagloom

@@ -20,6 +20,15 @@ struct CharTable {
     std::vector<int> skippedLines;        // 1-based numbers of the lines that could not be read
 };
 
+// The entity table a run applies: the table read from its file, or why it could not be read.
+struct EntityTable {
+    CharTable table;
+    std::string problem;  // not empty: the run stops with it and writes nothing
+};
+
+// Reads and parses the table file; a file that cannot be read gives the problem to report.
+EntityTable LoadEntityTable(const std::filesystem::path& file);
+
 // Records of three comma-separated fields (a field may be in double quotes): entity name,
 // decimal code point, a comment. Lines ending in CR LF, CR or LF.
 CharTable ParseCharTable(const std::string& content);

@@ -1,11 +1,17 @@
 #include "convert/Conversion.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstring>
+#include <new>
 
 #include "base/AtomicFile.h"
 #include "base/FileRead.h"
+#include "base/MessageText.h"
 #include "base/Utf8.h"
 #include "convert/CharTable.h"
 #include "convert/InlineMarkers.h"
@@ -18,8 +24,8 @@
 namespace tagloom {
 
 // MarkInlineFormats for element text; for an attribute value, the same text without markers.
-std::string PrepareParagraphText(const MainState& state, std::string_view rawText,
-                                 InlineOutput output);
+std::string PrepareParagraphText(const ConversionInput& input, std::int64_t paragraph,
+                                 std::string_view rawText, InlineOutput output);
 
 namespace {
 
@@ -55,8 +61,8 @@ bool isEmptyForRemoval(const std::string& marked) {
 
 class Run {
 public:
-    Run(MainState& state, RunReporter& reporter)
-        : state_(state), rules_(state.rules), reporter_(reporter) {}
+    Run(const ConversionInput& input, RunReporter& reporter)
+        : input_(input), rules_(input.rules), reporter_(reporter) {}
 
     RunResult build(std::string& working);
 
@@ -67,7 +73,7 @@ private:
     }
     RunResult convertParagraph(std::int64_t i);
 
-    MainState& state_;
+    const ConversionInput& input_;
     const RuleSet& rules_;
     RunReporter& reporter_;
     XmlTree tree_;
@@ -77,8 +83,8 @@ private:
 };
 
 RunResult Run::build(std::string& working) {
-    const std::int64_t count = state_.ParagraphCount;
-    if (count > 0 && (!state_.document || state_.document->paragraphCount() < count)) {
+    const std::int64_t count = input_.paragraphCount;
+    if (count > 0 && (!input_.document || input_.document->paragraphCount() < count)) {
         const std::string error = "the source document is not open any more; analyse it again";
         return stop(RunOutcome::Failed, error, error);
     }
@@ -86,8 +92,8 @@ RunResult Run::build(std::string& working) {
     if (count > 0) {
         // An element and a text for each paragraph, with tag names and markers beside them.
         const auto characters =
-            static_cast<std::size_t>(state_.document->paragraphBounds(count).end -
-                                     state_.document->paragraphBounds(1).start);
+            static_cast<std::size_t>(input_.document->paragraphBounds(count).end -
+                                     input_.document->paragraphBounds(1).start);
         tree_.reserve(static_cast<std::size_t>(count) + 1,
                       characters * 3 / 2 + static_cast<std::size_t>(count) * 24);
     }
@@ -112,13 +118,12 @@ RunResult Run::build(std::string& working) {
 }
 
 RunResult Run::convertParagraph(std::int64_t i) {
-    const WordDocument& document = *state_.document;
-    state_.CurrentParagraph = i;
+    const WordDocument& document = *input_.document;
     const std::string& style = document.paragraphStyle(i);
 
     int rowNumber = rules_.FindRuleRow(style);
     std::optional<StyleRule> fallback;
-    if (rowNumber == 0 && state_.ruleForUnknownStyle) fallback = state_.ruleForUnknownStyle(style);
+    if (rowNumber == 0 && input_.fallbackRule) fallback = input_.fallbackRule(style);
     if (rowNumber == 0 && !fallback) {
         return stop(
             RunOutcome::RuleError,
@@ -130,9 +135,9 @@ RunResult Run::convertParagraph(std::int64_t i) {
 
     const std::string raw = document.paragraphText(i);
     reporter_.status("paragraph" + NumberWithBlank(i) + " (total" +
-                     NumberWithBlank(state_.ParagraphCount) + ") : '" + firstCharacters(raw, 20) +
+                     NumberWithBlank(input_.paragraphCount) + ") : '" + firstCharacters(raw, 20) +
                      "...'");
-    std::string marked = MarkInlineFormats(state_, raw);
+    std::string marked = MarkInlineFormats(input_, i, raw);
 
     const std::string& tag = fallback ? row.tagText : rules_.row(rowNumber).tagText;
     const std::string where =
@@ -173,7 +178,7 @@ RunResult Run::convertParagraph(std::int64_t i) {
         if (slot.isDynamic()) {
             dynamic = true;
             if (!attributeText)
-                attributeText = PrepareParagraphText(state_, raw, InlineOutput::PlainText);
+                attributeText = PrepareParagraphText(input_, i, raw, InlineOutput::PlainText);
             tree_.setAttribute(element, slot.name, *attributeText);
         } else {
             tree_.setAttribute(element, slot.name, slot.value);
@@ -197,15 +202,32 @@ RunResult Run::convertParagraph(std::int64_t i) {
     return {RunOutcome::Written, {}, 0};
 }
 
+// The target "-" is standard output, for pipelines; any other is replaced whole or not at all.
+void writeTarget(const std::string& target, std::string_view output) {
+    if (target != "-") {
+        WriteFileAtomically(target, output);
+        return;
+    }
+    while (!output.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, output.data(), output.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throw FileWriteError(std::string("cannot write to standard output: ") +
+                                 std::strerror(errno));
+        }
+        output.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
 }  // namespace
 
-std::string PrepareParagraphText(const MainState& state, std::string_view rawText,
-                                 InlineOutput output) {
-    const RuleSet& rules = state.rules;
+std::string PrepareParagraphText(const ConversionInput& input, std::int64_t paragraph,
+                                 std::string_view rawText, InlineOutput output) {
+    const RuleSet& rules = input.rules;
     std::string text;
     if ((rules.chkSpecial == 1 || rules.chkFussnote == 1 || rules.chkHyperlinks == 1) &&
-        state.document) {
-        text = MarkInlineMarkup(*state.document, state.CurrentParagraph, rules, rawText, output);
+        input.document) {
+        text = MarkInlineMarkup(*input.document, paragraph, rules, rawText, output);
     } else {
         text = std::string(rawText);
     }
@@ -220,16 +242,22 @@ std::string PrepareParagraphText(const MainState& state, std::string_view rawTex
     return text;
 }
 
-std::string MarkInlineFormats(const MainState& state, std::string_view rawText) {
-    return PrepareParagraphText(state, rawText, InlineOutput::Markers);
+std::string MarkInlineFormats(const ConversionInput& input, std::int64_t paragraph,
+                              std::string_view rawText) {
+    return PrepareParagraphText(input, paragraph, rawText, InlineOutput::Markers);
 }
 
-RunResult Convert(MainState& state, RunReporter& reporter, std::string& output) {
+RunResult Convert(const ConversionInput& input, RunReporter& reporter, std::string& output) {
     std::string working;
     RunResult result;
     try {
-        Run run(state, reporter);
+        Run run(input, reporter);
         result = run.build(working);
+    } catch (const std::bad_alloc&) {
+        const std::string error = "the conversion stopped: there is not enough memory to convert " +
+                                  QuotedText(input.sourcePath) + "; nothing was written";
+        reporter.message(error);
+        return {RunOutcome::Failed, error, 0};
     } catch (const std::exception& e) {
         // A reader that cannot answer for a paragraph: stop before anything is written.
         const std::string error = std::string("the conversion stopped: ") + e.what();
@@ -238,39 +266,32 @@ RunResult Convert(MainState& state, RunReporter& reporter, std::string& output) 
     }
     if (result.outcome != RunOutcome::Written) return result;
 
-    std::int64_t progress = state.ParagraphCount;
-    PostProcess(working, state.rules, [&](int steps) {
+    std::int64_t progress = input.paragraphCount;
+    PostProcess(working, input.rules, [&](int steps) {
         progress += steps;
         reporter.progressValue(progress);
     });
-    if (state.rules.chkUml == 1) {
-        const std::filesystem::path tableFile = state.programDirectory / kCharTableFile;
-        std::string content;
-        bool read = true;
-        try {
-            content = readWholeFile(tableFile);
-        } catch (const FileReadError&) {
-            read = false;
+    if (input.rules.chkUml == 1) {
+        if (!input.entities.problem.empty()) {
+            // Output without its entities would pass for a good one: stop instead.
+            reporter.message(input.entities.problem);
+            return {RunOutcome::Failed, input.entities.problem, 0};
         }
-        if (!read) {
-            reporter.message(tableFile.string() +
-                             " cannot be read: the characters were not replaced");
-        } else {
-            ApplyCharTable(working, ParseCharTable(content));
-        }
+        ApplyCharTable(working, input.entities.table);
     }
-    output = FrameWithTemplate(state, std::move(working));
+    output = FrameWithTemplate(input.frame, std::move(working));
     return result;
 }
 
-RunResult RunConversion(MainState& state, RunReporter& reporter) {
+RunResult ConvertToFile(const ConversionInput& input, const std::string& target,
+                        RunReporter& reporter) {
     const auto started = std::chrono::steady_clock::now();
     std::string output;
-    RunResult result = Convert(state, reporter, output);
+    RunResult result = Convert(input, reporter, output);
     if (result.outcome == RunOutcome::Written) {
         try {
-            WriteFileAtomically(state.txtTarget, output);
-            reporter.progressValue(state.ParagraphCount + 5);
+            writeTarget(target, output);
+            reporter.progressValue(input.paragraphCount + 5);
         } catch (const FileWriteError& e) {
             result = {RunOutcome::Failed, e.what(), 0};
             reporter.message(e.what());
@@ -281,14 +302,6 @@ RunResult RunConversion(MainState& state, RunReporter& reporter) {
     reporter.status("finished (" + secondsText(result.seconds) + " seconds)");
     reporter.elapsed(result.seconds);
     return result;
-}
-
-RunResult ConvertClick(MainState& state, RunReporter& reporter) {
-    if (state.txtTarget.empty()) {
-        reporter.message("select target-file first!");
-        return {RunOutcome::NoTarget, "no target file chosen", 0};
-    }
-    return RunConversion(state, reporter);
 }
 
 }  // namespace tagloom

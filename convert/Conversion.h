@@ -1,10 +1,18 @@
-// A conversion run: the document's paragraphs by their rules into the target file.
+// A conversion run: the document's paragraphs by their rules into the output text.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
-#include "convert/MainState.h"
-#include "convert/RunReporter.h"
+#include "base/RunReporter.h"
+#include "convert/CharTable.h"
+#include "convert/Template.h"
+#include "rules/RuleSet.h"
+#include "source/WordDocument.h"
 
 namespace tagloom {
 
@@ -22,17 +30,30 @@ struct RunResult {
     double seconds = 0;
 };
 
-// The Convert button: refuses an empty target with a message, else runs the conversion.
-RunResult ConvertClick(MainState& state, RunReporter& reporter);
+// The rule for a paragraph whose style no row holds; nullopt stops the run with a rule error.
+using FallbackRule = std::function<std::optional<StyleRule>(std::string_view styleName)>;
 
-// Converts the active document (state.document, paragraphs 1..ParagraphCount) to state.txtTarget.
-// A run that stops leaves an earlier target untouched.
-RunResult RunConversion(MainState& state, RunReporter& reporter);
+// Everything a run reads, and nothing else.
+struct ConversionInput {
+    std::shared_ptr<const WordDocument> document;  // null only when paragraphCount is 0
+    std::int64_t paragraphCount = 0;               // the run converts paragraphs 1..this
+    std::string sourcePath;                        // the document's file, for messages
+    RuleSet rules;
+    TemplateFrame frame;        // header and footer; count 0: the text alone
+    FallbackRule fallbackRule;  // empty: every style needs a row (the automatic HTML mode sets one)
+    EntityTable entities;       // used when rules.chkUml is 1
+};
 
-// The output text that a run would write, without touching any file: what RunConversion writes.
-RunResult Convert(MainState& state, RunReporter& reporter, std::string& output);
+// The output text that a run would write, without touching any file.
+RunResult Convert(const ConversionInput& input, RunReporter& reporter, std::string& output);
 
-// The paragraph's text after the marking and the clean-up of inline formats.
-std::string MarkInlineFormats(const MainState& state, std::string_view rawText);
+// Converts and writes the output to target. A run that stops leaves an earlier target untouched.
+// Reports the status line and the elapsed time at the end.
+RunResult ConvertToFile(const ConversionInput& input, const std::string& target,
+                        RunReporter& reporter);
+
+// The text of paragraph (1-based) after the inline marking and the clean-up of the text.
+std::string MarkInlineFormats(const ConversionInput& input, std::int64_t paragraph,
+                              std::string_view rawText);
 
 }  // namespace tagloom

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/FileRead.h"
+#include "base/MessageText.h"
 
 namespace tagloom {
 
@@ -31,27 +32,37 @@ std::vector<std::string> splitLines(const std::string& content) {
 
 }  // namespace
 
-void ClearTemplate(MainState& state) {
-    state.TemplateLines.clear();
-    state.TemplateCount = 0;
+void ClearTemplate(TemplateFrame& frame) {
+    frame.lines.clear();
+    frame.count = 0;
 }
 
-bool ReadTemplate(MainState& state, RunReporter& reporter) {
-    const std::string name = state.rules.txtTemplate;
+std::string TemplatePath(const RuleSet& rules) {
+    const std::filesystem::path name(rules.txtTemplate);
+    if (name.empty() || name.is_absolute() || rules.txtRuleset.empty()) return rules.txtTemplate;
+    const std::filesystem::path beside =
+        std::filesystem::path(rules.txtRuleset).parent_path() / name;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(beside, ec)) return beside.string();
+    return rules.txtTemplate;
+}
+
+bool ReadTemplate(RuleSet& rules, TemplateFrame& frame, RunReporter& reporter) {
+    const std::string name = TemplatePath(rules);
     std::error_code ec;
     if (name.empty() || !std::filesystem::is_regular_file(name, ec)) {
-        reporter.message("Template " + name + " not found!");
-        state.rules.txtTemplate.clear();
-        ClearTemplate(state);
+        reporter.message("Template " + QuotedText(name) + " not found!");
+        rules.txtTemplate.clear();
+        ClearTemplate(frame);
         return false;
     }
     std::string content;
     try {
         content = readWholeFile(name);
     } catch (const FileReadError& e) {
-        reporter.message("Template " + name + " " + e.reason());
-        state.rules.txtTemplate.clear();
-        ClearTemplate(state);
+        reporter.message("Template " + QuotedText(name) + " " + e.reason());
+        rules.txtTemplate.clear();
+        ClearTemplate(frame);
         return false;
     }
     std::vector<std::string> lines = splitLines(content);
@@ -63,20 +74,20 @@ bool ReadTemplate(MainState& state, RunReporter& reporter) {
         }
     }
     if (!found) {
-        ClearTemplate(state);
-        state.rules.txtTemplate.clear();
+        ClearTemplate(frame);
+        rules.txtTemplate.clear();
         reporter.message(
             "File not loaded - This file is not usefull as template. Please read the manual!");
         return false;
     }
-    state.TemplateCount = static_cast<std::int64_t>(lines.size());
+    frame.count = static_cast<std::int64_t>(lines.size());
     lines.emplace_back();  // the empty line behind the last one read
-    state.TemplateLines = std::move(lines);
+    frame.lines = std::move(lines);
     return true;
 }
 
-std::string FrameWithTemplate(const MainState& state, std::string workingText) {
-    const std::int64_t count = state.TemplateCount;
+std::string FrameWithTemplate(const TemplateFrame& frame, std::string workingText) {
+    const std::int64_t count = frame.count;
     if (count <= 0) {  // no template: the working text alone, without copying it
         workingText += "\r\n";
         return workingText;
@@ -85,12 +96,12 @@ std::string FrameWithTemplate(const MainState& state, std::string workingText) {
     std::int64_t marker = count;  // no template: no header, no footer
     if (count > 0) {
         for (std::int64_t i = 0; i <= count; ++i) {
-            if (state.TemplateLines[static_cast<std::size_t>(i)].find(kTemplateMarker) !=
+            if (frame.lines[static_cast<std::size_t>(i)].find(kTemplateMarker) !=
                 std::string::npos) {
                 marker = i;
                 break;
             }
-            out += state.TemplateLines[static_cast<std::size_t>(i)];
+            out += frame.lines[static_cast<std::size_t>(i)];
             out += "\r\n";
         }
         out += "\r\n\r\n";
@@ -100,7 +111,7 @@ std::string FrameWithTemplate(const MainState& state, std::string workingText) {
     out += "\r\n";
     if (count > 0) {
         for (std::int64_t i = marker + 1; i <= count; ++i) {
-            out += state.TemplateLines[static_cast<std::size_t>(i)];
+            out += frame.lines[static_cast<std::size_t>(i)];
             out += "\r\n";
         }
     }

@@ -10,8 +10,8 @@ namespace tagloom {
 
 // One attribute slot of a rule row.
 struct AttributeRule {
-    std::string name;   // empty: slot not in use
-    std::string value;  // the fixed value
+    std::string name;          // empty: slot not in use
+    std::string value;         // the fixed value
     std::int16_t dynamic = 0;  // -1: the value is the paragraph's marked text; 0: fixed
 
     bool isDynamic() const { return dynamic != 0; }
@@ -25,14 +25,16 @@ struct StyleRule {
     std::string tagText;      // cmbTagStart: used unchanged as the element name
     std::string level = "1";  // cmbTagLevel: "1" to "5"
     std::array<AttributeRule, kSlots> attributes;  // slots 1..5 as indexes 0..4
-    std::string childElement;    // tag text of the element that wraps the text; empty: none
+    std::string childElement;     // tag text of the element that wraps the text; empty: none
     std::int16_t ignoreText = 0;  // 1: the paragraph's text is dropped
     std::string summaryText;      // txtAtribute: display only, see SummaryText
 
     // The level as a number 1..5; anything unreadable counts as 1.
     int levelNumber() const;
     AttributeRule& slot(int s) { return attributes.at(static_cast<std::size_t>(s - 1)); }
-    const AttributeRule& slot(int s) const { return attributes.at(static_cast<std::size_t>(s - 1)); }
+    const AttributeRule& slot(int s) const {
+        return attributes.at(static_cast<std::size_t>(s - 1));
+    }
 };
 
 // The summary of a row's slots, child element and ignore-text flag, e.g.

@@ -8,7 +8,7 @@ shift || true
 
 packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libzip-dev libpugixml-dev
           libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils python3
-          libtomlplusplus-dev
+          libtomlplusplus-dev clang-format clang-tidy
           # the package and its checks: CPack's .deb, the desktop entry, metainfo, man page
           dpkg-dev file desktop-file-utils appstream mandoc man-db bash-completion
           # the cluster recipe

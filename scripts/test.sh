@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Builds tagloom and runs every test, then again built with AddressSanitizer and UBSan.
+# The checks CI runs: the format, a build with warnings as errors and every test, the package,
+# then the build and the tests again with AddressSanitizer and UBSan. (scripts/check-tidy.sh
+# runs clang-tidy by hand until the tree is clean under it.)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
+
+"$here/scripts/check-format.sh"
 
 "$here/scripts/setup.sh" "$here/build"
 ctest --test-dir "$here/build" --output-on-failure -j"$(nproc)"
@@ -12,6 +16,8 @@ ctest --test-dir "$here/build" --output-on-failure -j"$(nproc)"
 if [ "${CI:-}" = true ]; then export TAGLOOM_INSTALL_DEB=${TAGLOOM_INSTALL_DEB:-1}; fi
 bash "$here/scripts/check-install.sh" "$here/build"
 
-"$here/scripts/setup.sh" "$here/build-sanitize" -DTAGLOOM_SANITIZE=ON
+# GCC can warn falsely under the sanitizers' instrumentation: that build keeps warnings as
+# warnings.
+"$here/scripts/setup.sh" "$here/build-sanitize" -DTAGLOOM_SANITIZE=ON -DTAGLOOM_WERROR=OFF
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$here/build-sanitize" --output-on-failure -j"$(nproc)"

@@ -47,19 +47,4 @@ std::string AnalysisStatusText(std::int64_t characterCount, std::int64_t paragra
            " used styles) -- Please select target-file, see menu 'File'";
 }
 
-void AnalyseDocument(MainState& state, std::shared_ptr<const WordDocument> document,
-                     const std::string& path, RunReporter& reporter) {
-    reporter.status("please wait, checking doc ...");
-    StyleCensus census = CountStyles(*document, reporter);
-    state.txtSource = path;
-    state.document = std::move(document);
-    state.ParagraphCount = census.ParagraphCount;
-    state.CurrentParagraph = 0;
-    state.UsedStyles = std::move(census.UsedStyles);
-    FillRuleRows(state.rules, state.UsedStyles);
-    reporter.status(
-        AnalysisStatusText(census.characterCount, state.ParagraphCount, state.UsedStyleCount()));
-    reporter.progressValue(0);
-}
-
 }  // namespace tagloom

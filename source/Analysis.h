@@ -7,8 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/MainState.h"
-#include "convert/RunReporter.h"
+#include "base/RunReporter.h"
 #include "rules/RuleSet.h"
 #include "source/WordDocument.h"
 
@@ -37,11 +36,5 @@ void FillRuleRows(RuleSet& rules, const std::vector<std::string>& usedStyles);
 // "finisehd (" chars " chars, " paragraphs " paragraphs and " styles " used styles) -- ..."
 std::string AnalysisStatusText(std::int64_t characterCount, std::int64_t paragraphCount,
                                std::int64_t usedStyleCount);
-
-// The whole analysis of an opened document: makes it the active document of state with
-// txtSource = path, sets ParagraphCount and UsedStyles, fills the rule rows and reports the
-// status line, first "please wait, checking doc ..." and at the end the counts.
-void AnalyseDocument(MainState& state, std::shared_ptr<const WordDocument> document,
-                     const std::string& path, RunReporter& reporter);
 
 }  // namespace tagloom

@@ -7,7 +7,7 @@
 #include "app/StartUp.h"
 #include "app/gui/ClickableLabel.h"
 #include "app/gui/Desktop.h"
-#include "convert/RunReporter.h"
+#include "base/RunReporter.h"
 
 namespace tagloom::gui {
 namespace {

@@ -76,7 +76,9 @@ TEST(Utf8, StrictDecodingRefusesWhatTheLenientOneReplaces) {
         EXPECT_EQ(pos, c.valid ? c.bytes.size() : 0u) << c.name;
         pos = 0;
         const char32_t lenient = utf8::next(c.bytes, pos);
-        if (!c.valid) EXPECT_EQ(lenient, U'\uFFFD') << c.name;
+        if (!c.valid) {
+            EXPECT_EQ(lenient, U'\uFFFD') << c.name;
+        }
         EXPECT_GE(pos, 1u) << c.name;
     }
 }

@@ -10,20 +10,20 @@ namespace tagloom {
 namespace {
 
 using testing::convertToText;
+using testing::inputWith;
 using testing::Para;
 using testing::RecordingReporter;
 using testing::setRow;
-using testing::stateWith;
 
 const std::string kLevelWarning =
     "problems with your rules in 'level'-definition - automatic corretion";
 
 // Rows L1..L5 map styles "L1".."L5" to tags e1..e5 at their level.
-MainState levelledState(const std::vector<Para>& paragraphs) {
-    MainState state = stateWith(paragraphs);
+ConversionInput levelledInput(const std::vector<Para>& paragraphs) {
+    ConversionInput input = inputWith(paragraphs);
     for (int level = 1; level <= 5; ++level)
-        setRow(state.rules, level, "L" + std::to_string(level), "e" + std::to_string(level), level);
-    return state;
+        setRow(input.rules, level, "L" + std::to_string(level), "e" + std::to_string(level), level);
+    return input;
 }
 
 TEST(ConversionRun, ElementsNestByLevelAndKeepDocumentOrder) {
@@ -53,9 +53,9 @@ TEST(ConversionRun, ElementsNestByLevelAndKeepDocumentOrder) {
         {"no paragraphs", {}, "<body></body>\r\n", 0},
     };
     for (const Case& c : cases) {
-        MainState state = levelledState(c.paragraphs);
+        ConversionInput input = levelledInput(c.paragraphs);
         RecordingReporter reporter;
-        EXPECT_EQ(convertToText(state, reporter), c.expected) << c.name;
+        EXPECT_EQ(convertToText(input, reporter), c.expected) << c.name;
         EXPECT_EQ(std::count(reporter.messages.begin(), reporter.messages.end(), kLevelWarning),
                   c.warnings)
             << c.name;
@@ -63,26 +63,26 @@ TEST(ConversionRun, ElementsNestByLevelAndKeepDocumentOrder) {
 }
 
 TEST(ConversionRun, RemovedEmptyParagraphGivesItsLevelBack) {
-    MainState state = levelledState(
+    ConversionInput input = levelledInput(
         {{"L1", "a"}, {"L2", "b"}, {"L3", "c"}, {"L1", " "}, {"L4", "d"}, {"L2", ""}, {"L3", "e"}});
-    state.rules.mnuIgnoreEmptyP = -1;
+    input.rules.mnuIgnoreEmptyP = -1;
     RecordingReporter reporter;
-    EXPECT_EQ(convertToText(state, reporter),
+    EXPECT_EQ(convertToText(input, reporter),
               "<body><e1>a<e2>b<e3>c<e4>d</e4></e3><e3>e</e3></e2></e1></body>\r\n");
     EXPECT_TRUE(reporter.messages.empty());
 }
 
 TEST(ConversionRun, RowFeatures) {
-    MainState state = stateWith({{"Attr", "Text & <more>"},
-                                 {"Dyn", "Title"},
-                                 {"Child", "inner"},
-                                 {"Ignore", "gone"},
-                                 {"IgnoreChild", "gone too"},
-                                 {"P", " "},
-                                 {"P", "  "},
-                                 {"P", ""},
-                                 {"DynEmpty", ""}});
-    RuleSet& rules = state.rules;
+    ConversionInput input = inputWith({{"Attr", "Text & <more>"},
+                                       {"Dyn", "Title"},
+                                       {"Child", "inner"},
+                                       {"Ignore", "gone"},
+                                       {"IgnoreChild", "gone too"},
+                                       {"P", " "},
+                                       {"P", "  "},
+                                       {"P", ""},
+                                       {"DynEmpty", ""}});
+    RuleSet& rules = input.rules;
     setRow(rules, 1, "Attr", "a");
     rules.row(1).slot(1) = {"class", "x\"y", 0};
     rules.row(1).slot(2) = {"", "nameless", 0};
@@ -105,7 +105,7 @@ TEST(ConversionRun, RowFeatures) {
     rules.mnuIgnoreEmptyP = -1;
 
     RecordingReporter reporter;
-    EXPECT_EQ(convertToText(state, reporter),
+    EXPECT_EQ(convertToText(input, reporter),
               "<body>"
               "<a class=\"later\" empty=\"\">Text &amp; &lt;more&gt;</a>"
               "<d title=\"Title\"></d>"
@@ -118,13 +118,12 @@ TEST(ConversionRun, RowFeatures) {
 }
 
 TEST(ConversionRun, StatusLineProgressAndFinish) {
-    MainState state =
-        stateWith({{"P", "A paragraph longer than twenty characters"}, {"P", "short"}});
-    setRow(state.rules, 1, "P", "p");
+    ConversionInput input =
+        inputWith({{"P", "A paragraph longer than twenty characters"}, {"P", "short"}});
+    setRow(input.rules, 1, "P", "p");
     const testing::TempFolder folder;
-    state.txtTarget = (folder / "status.xml").string();
     RecordingReporter reporter;
-    const RunResult result = ConvertClick(state, reporter);
+    const RunResult result = ConvertToFile(input, (folder / "status.xml").string(), reporter);
     ASSERT_EQ(result.outcome, RunOutcome::Written) << result.error;
     ASSERT_GE(reporter.statuses.size(), 3u);
     EXPECT_EQ(reporter.statuses[0], "paragraph 1 (total 2) : 'A paragraph longer t...'");
@@ -132,7 +131,6 @@ TEST(ConversionRun, StatusLineProgressAndFinish) {
     EXPECT_EQ(reporter.statuses.back().rfind("finished (", 0), 0u);
     EXPECT_EQ(reporter.progressMax, 7);
     EXPECT_EQ(reporter.progress, 7);
-    EXPECT_EQ(state.CurrentParagraph, 2);
 }
 
 class StoppedRun : public ::testing::Test {
@@ -171,14 +169,14 @@ TEST_F(StoppedRun, LeavesTheEarlierTargetAsItWas) {
          "rule row 1, attribute 1: the name \"1st\" is not a valid XML attribute name"},
     };
     for (const Case& c : cases) {
-        MainState state = stateWith(
+        ConversionInput input = inputWith(
             {{"P", "one"}, {std::string(c.outcome == RunOutcome::RuleError ? "Q" : "P"), "two"}});
-        state.rules.txtRootElement = c.root;
-        setRow(state.rules, 1, "P", c.tag);
-        state.rules.row(1).slot(1).name = c.attribute;
-        state.txtTarget = target_.string();
+        input.rules.txtRootElement = c.root;
+        setRow(input.rules, 1, "P", c.tag);
+        input.rules.row(1).slot(1).name = c.attribute;
+
         RecordingReporter reporter;
-        const RunResult result = ConvertClick(state, reporter);
+        const RunResult result = ConvertToFile(input, target_.string(), reporter);
         EXPECT_EQ(result.outcome, c.outcome) << c.name;
         ASSERT_FALSE(reporter.messages.empty()) << c.name;
         EXPECT_EQ(reporter.messages.front(), c.message) << c.name;
@@ -187,35 +185,41 @@ TEST_F(StoppedRun, LeavesTheEarlierTargetAsItWas) {
     }
 }
 
-TEST_F(StoppedRun, EmptyTargetOnlyAsks) {
-    MainState state = stateWith({{"P", "one"}});
-    RecordingReporter reporter;
-    EXPECT_EQ(ConvertClick(state, reporter).outcome, RunOutcome::NoTarget);
-    EXPECT_EQ(reporter.messages, std::vector<std::string>{"select target-file first!"});
-    EXPECT_TRUE(reporter.statuses.empty());
-}
-
 TEST_F(StoppedRun, UnwritableTargetIsReported) {
-    MainState state = stateWith({{"P", "one"}});
-    setRow(state.rules, 1, "P", "p");
-    state.txtTarget = "/nonexistent-folder/out.xml";
+    ConversionInput input = inputWith({{"P", "one"}});
+    setRow(input.rules, 1, "P", "p");
     RecordingReporter reporter;
-    const RunResult result = ConvertClick(state, reporter);
+    const RunResult result = ConvertToFile(input, "/nonexistent-folder/out.xml", reporter);
     EXPECT_EQ(result.outcome, RunOutcome::Failed);
     EXPECT_NE(result.error.find("/nonexistent-folder/out.xml"), std::string::npos) << result.error;
 }
 
+// Output without its entities would pass for a good one.
+TEST_F(StoppedRun, MissingEntityTableStopsTheRun) {
+    ConversionInput input = inputWith({{"P", "one"}});
+    setRow(input.rules, 1, "P", "p");
+    input.rules.chkUml = 1;
+    input.entities = LoadEntityTable("/nonexistent-folder/char_conversion_table.txt");
+    RecordingReporter reporter;
+    const RunResult result = ConvertToFile(input, target_.string(), reporter);
+    EXPECT_EQ(result.outcome, RunOutcome::Failed);
+    EXPECT_NE(result.error.find("\"/nonexistent-folder/char_conversion_table.txt\" does not exist"),
+              std::string::npos)
+        << result.error;
+    EXPECT_EQ(targetContent(), "earlier output\r\n");
+}
+
 TEST(ConversionRun, UnknownStyleFallbackRule) {
-    MainState state = stateWith({{"Standard", "a"}, {"Quote", "b"}});
-    setRow(state.rules, 1, "Standard", "p");
-    state.ruleForUnknownStyle = [](std::string_view style) {
+    ConversionInput input = inputWith({{"Standard", "a"}, {"Quote", "b"}});
+    setRow(input.rules, 1, "Standard", "p");
+    input.fallbackRule = [](std::string_view style) {
         StyleRule rule;
         rule.tagText = "p";
         rule.slot(1) = {"class", std::string(style), 0};
         return std::optional<StyleRule>(rule);
     };
     RecordingReporter reporter;
-    EXPECT_EQ(convertToText(state, reporter), "<body><p>a</p><p class=\"Quote\">b</p></body>\r\n");
+    EXPECT_EQ(convertToText(input, reporter), "<body><p>a</p><p class=\"Quote\">b</p></body>\r\n");
 }
 
 TEST(ParagraphTextPreparation, CleanUp) {
@@ -240,9 +244,9 @@ TEST(ParagraphTextPreparation, CleanUp) {
         {"", "br", ""},
     };
     for (const Case& c : cases) {
-        MainState state;
-        state.rules.cmbSpezialLineBreak = c.lineBreakTag;
-        EXPECT_EQ(MarkInlineFormats(state, c.raw), c.expected);
+        ConversionInput input;
+        input.rules.cmbSpezialLineBreak = c.lineBreakTag;
+        EXPECT_EQ(MarkInlineFormats(input, 1, c.raw), c.expected);
     }
 }
 

@@ -20,8 +20,8 @@ std::string readFile(const std::filesystem::path& path) {
 
 TEST(Golden, EveryRowFeature) {
     using testing::setRow;
-    MainState state =
-        testing::stateWith({{"Title", "Die W\xC3\xA4lder \xE2\x80\x93 ein Bericht"},
+    ConversionInput input =
+        testing::inputWith({{"Title", "Die W\xC3\xA4lder \xE2\x80\x93 ein Bericht"},
                             {"Heading 1", "Erstes Kapitel"},
                             {"Standard", "Text mit Umbruch\x0Bund\xC2\xA0Leerzeichen & <Zeichen>"},
                             {"Standard", ""},
@@ -32,7 +32,7 @@ TEST(Golden, EveryRowFeature) {
                             {"Heading 1", "Zweites Kapitel"},
                             {"Standard", "Schluss"}},
                            /*layout=*/true);
-    RuleSet& rules = state.rules;
+    RuleSet& rules = input.rules;
     rules.txtRootElement = "book";
     setRow(rules, 1, "Standard", "p", 2);
     setRow(rules, 2, "Title", "title", 1);
@@ -49,21 +49,22 @@ TEST(Golden, EveryRowFeature) {
     rules.mnuIgnoreEmptyP = -1;
     rules.chkInsertBefore = 1;
     rules.chkUml = 1;
-    state.programDirectory = std::filesystem::path(TAGLOOM_SOURCE_DIR) / "data";
+    input.entities =
+        LoadEntityTable(std::filesystem::path(TAGLOOM_SOURCE_DIR) / "data" / kCharTableFile);
     rules.txtTemplate = std::string(TAGLOOM_FIXTURES) + "/engine/template.txt";
     testing::RecordingReporter reporter;
-    ASSERT_TRUE(ReadTemplate(state, reporter));
+    ASSERT_TRUE(ReadTemplate(input.rules, input.frame, reporter));
 
     const testing::TempFolder folder;
-    state.txtTarget = (folder / "golden.xml").string();
-    const RunResult result = ConvertClick(state, reporter);
+    const std::string target = (folder / "golden.xml").string();
+    const RunResult result = ConvertToFile(input, target, reporter);
     ASSERT_EQ(result.outcome, RunOutcome::Written) << result.error;
     // Note (level 4) follows a level-2 paragraph with no level 3 open: corrected once.
     EXPECT_EQ(reporter.messages,
               std::vector<std::string>{
                   "problems with your rules in 'level'-definition - automatic corretion"});
 
-    const std::string output = readFile(state.txtTarget);
+    const std::string output = readFile(target);
     const std::filesystem::path golden =
         std::filesystem::path(TAGLOOM_FIXTURES) / "engine/all_features.xml";
     if (std::getenv("TAGLOOM_ACCEPT")) std::ofstream(golden, std::ios::binary) << output;

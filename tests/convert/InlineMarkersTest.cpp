@@ -318,12 +318,12 @@ TEST(InlineMarkers, AsksOnlyWhatTheOptionsNeed) {
     for (const Question& c : cases) {
         auto document = std::make_shared<CountingDocument>();
         document->appendParagraph({.text = "text", .style = "P"});
-        MainState state;
-        state.document = document;
-        state.ParagraphCount = state.CurrentParagraph = 1;
-        state.rules = markingRules();
-        c.adjust(state.rules);
-        EXPECT_EQ(MarkInlineFormats(state, "text"), "text") << c.name;
+        ConversionInput input;
+        input.document = document;
+        input.paragraphCount = 1;
+        input.rules = markingRules();
+        c.adjust(input.rules);
+        EXPECT_EQ(MarkInlineFormats(input, 1, "text"), "text") << c.name;
         EXPECT_EQ(document->formatQuestions, c.formats) << c.name;
         EXPECT_EQ(document->footnoteQuestions, c.footnotes) << c.name;
         EXPECT_EQ(document->linkQuestions, c.links) << c.name;

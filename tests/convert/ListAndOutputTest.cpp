@@ -9,6 +9,7 @@ namespace {
 
 using testing::convertToText;
 using testing::documentWith;
+using testing::inputWith;
 using testing::kBold;
 using testing::kBoldItalic;
 using testing::kItalic;
@@ -16,7 +17,6 @@ using testing::markingRules;
 using testing::Para;
 using testing::RecordingReporter;
 using testing::setRow;
-using testing::stateWith;
 
 // Styles "L1".."L3" (rows 1-3) are list paragraphs of that list level, "B" (row 4) is body
 // text, "E" (row 5) an empty one; all hang under the root unless the case gives rule levels.
@@ -77,27 +77,27 @@ TEST(ListMarkers, ListsBalanceAndNest) {
             if (style[0] == 'L') list = {1, style[1] - '0'};
             paragraphs.push_back({style, style == "E" ? "" : style, list});
         }
-        MainState state = stateWith(paragraphs);
-        RuleSet& rules = state.rules;
+        ConversionInput input = inputWith(paragraphs);
+        RuleSet& rules = input.rules;
         int row = 0;
         for (const char* style : {"L1", "L2", "L3", "B", "E"}) setRow(rules, ++row, style, "p");
         rules.chkLists = 1;
         rules.txtListTag = "ol";
         if (c.adjust) c.adjust(rules);
         RecordingReporter reporter;
-        EXPECT_EQ(convertToText(state, reporter), "<body>" + c.expected + "</body>\r\n") << c.name;
+        EXPECT_EQ(convertToText(input, reporter), "<body>" + c.expected + "</body>\r\n") << c.name;
     }
 }
 
-// A state holding these paragraphs, style "P" at row 1 with tag p, every marking option on.
-MainState markedState(std::vector<ParagraphData> paragraphs) {
-    MainState state;
-    state.document = documentWith(std::move(paragraphs));
-    state.ParagraphCount = state.document->paragraphCount();
-    state.rules = markingRules();
-    state.rules.mnuWhitespace = 0;
-    setRow(state.rules, 1, "P", "p");
-    return state;
+// A input holding these paragraphs, style "P" at row 1 with tag p, every marking option on.
+ConversionInput markedInput(std::vector<ParagraphData> paragraphs) {
+    ConversionInput input;
+    input.document = documentWith(std::move(paragraphs));
+    input.paragraphCount = input.document->paragraphCount();
+    input.rules = markingRules();
+    input.rules.mnuWhitespace = 0;
+    setRow(input.rules, 1, "P", "p");
+    return input;
 }
 
 TEST(InlineOutput, TagsInTheFinishedText) {
@@ -146,10 +146,10 @@ TEST(InlineOutput, TagsInTheFinishedText) {
          }},
     };
     for (const Case& c : cases) {
-        MainState state = markedState({c.paragraph});
-        if (c.adjust) c.adjust(state.rules);
+        ConversionInput input = markedInput({c.paragraph});
+        if (c.adjust) c.adjust(input.rules);
         RecordingReporter reporter;
-        EXPECT_EQ(convertToText(state, reporter), "<body>" + c.expected + "</body>\r\n") << c.name;
+        EXPECT_EQ(convertToText(input, reporter), "<body>" + c.expected + "</body>\r\n") << c.name;
     }
 }
 

@@ -32,11 +32,11 @@ ParagraphData longParagraph() {
 
 // The time it takes is measured by tagloom_bench_marking; here, that nothing is lost.
 TEST(LongParagraph, KeepsEveryFootnoteAndLink) {
-    MainState state;
-    state.document = testing::documentWith({longParagraph()});
-    state.ParagraphCount = state.CurrentParagraph = 1;
-    state.rules = testing::markingRules();
-    const std::string marked = MarkInlineFormats(state, state.document->paragraphText(1));
+    ConversionInput input;
+    input.document = testing::documentWith({longParagraph()});
+    input.paragraphCount = 1;
+    input.rules = testing::markingRules();
+    const std::string marked = MarkInlineFormats(input, 1, input.document->paragraphText(1));
     const auto count = [&](std::string_view what) {
         std::size_t n = 0;
         for (std::size_t at = marked.find(what); at != std::string::npos;

@@ -158,14 +158,14 @@ TEST(RandomDocuments, OutputIsWellFormedAndKeepsTheText) {
         std::vector<ParagraphData> paragraphs;
         for (int n = random.below(9); n > 0; --n)
             paragraphs.push_back(randomParagraph(random, noteNumber));
-        MainState state;
-        state.document = testing::documentWith(paragraphs);
-        state.ParagraphCount = state.document->paragraphCount();
-        state.rules = randomRules(random);
+        ConversionInput input;
+        input.document = testing::documentWith(paragraphs);
+        input.paragraphCount = input.document->paragraphCount();
+        input.rules = randomRules(random);
 
         RecordingReporter reporter;
         std::string output;
-        const RunResult result = Convert(state, reporter, output);
+        const RunResult result = Convert(input, reporter, output);
         ASSERT_EQ(result.outcome, RunOutcome::Written) << "case " << c << ": " << result.error;
 
         pugi::xml_document xml;
@@ -173,12 +173,12 @@ TEST(RandomDocuments, OutputIsWellFormedAndKeepsTheText) {
             output.data(), output.size(), pugi::parse_default | pugi::parse_ws_pcdata);
         Found found;
         found.walk(xml);
-        const Expected expected = expectedOutput(state);
+        const Expected expected = expectedOutput(input);
         const bool ok = parsed && output.find("~63254627") == std::string::npos &&
                         output.find("65454") == std::string::npos && found.text == expected.text &&
                         found.titles == expected.titles && found.footnotes == expected.footnotes &&
                         found.links == expected.links &&
-                        (state.rules.txtListItem.empty() || found.items == expected.items);
+                        (input.rules.txtListItem.empty() || found.items == expected.items);
         if (!ok) {
             ++failures;
             ADD_FAILURE() << "case " << c << ": " << parsed.description() << " at " << parsed.offset

@@ -62,12 +62,12 @@ TEST_F(TemplateFile, FramesTheWorkingText) {
     };
     for (const Case& c : cases) {
         write(c.content);
-        MainState state;
-        state.rules.txtTemplate = path_.string();
+        ConversionInput input;
+        input.rules.txtTemplate = path_.string();
         testing::RecordingReporter reporter;
-        EXPECT_TRUE(ReadTemplate(state, reporter)) << c.name;
+        EXPECT_TRUE(ReadTemplate(input.rules, input.frame, reporter)) << c.name;
         EXPECT_TRUE(reporter.messages.empty()) << c.name;
-        EXPECT_EQ(FrameWithTemplate(state, "T"), c.expected) << c.name;
+        EXPECT_EQ(FrameWithTemplate(input.frame, "T"), c.expected) << c.name;
     }
 }
 
@@ -79,29 +79,29 @@ TEST_F(TemplateFile, UnusableFilesLeaveNoTemplateInForce) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"missing", std::nullopt, "Template " + missing + " not found!"},
+        {"missing", std::nullopt, "Template \"" + missing + "\" not found!"},
         {"no marker line", "<!-- WORD TEXT -->\r\n<!--  word text -->",
          "File not loaded - This file is not usefull as template. Please read the manual!"},
         {"empty file", "",
          "File not loaded - This file is not usefull as template. Please read the manual!"},
     };
     for (const Case& c : cases) {
-        MainState state;
+        ConversionInput input;
         // A template read earlier must not stay in force.
         write("H\r\n<!-- word text -->\r\n");
-        state.rules.txtTemplate = path_.string();
+        input.rules.txtTemplate = path_.string();
         testing::RecordingReporter reporter;
-        ASSERT_TRUE(ReadTemplate(state, reporter));
+        ASSERT_TRUE(ReadTemplate(input.rules, input.frame, reporter));
         if (c.content) {
             write(*c.content);
         } else {
-            state.rules.txtTemplate = missing;
+            input.rules.txtTemplate = missing;
         }
-        EXPECT_FALSE(ReadTemplate(state, reporter)) << c.name;
+        EXPECT_FALSE(ReadTemplate(input.rules, input.frame, reporter)) << c.name;
         EXPECT_EQ(reporter.messages, std::vector<std::string>{c.message}) << c.name;
-        EXPECT_EQ(state.rules.txtTemplate, "") << c.name;
-        EXPECT_EQ(state.TemplateCount, 0) << c.name;
-        EXPECT_EQ(FrameWithTemplate(state, "T"), "T\r\n") << c.name;
+        EXPECT_EQ(input.rules.txtTemplate, "") << c.name;
+        EXPECT_EQ(input.frame.count, 0) << c.name;
+        EXPECT_EQ(FrameWithTemplate(input.frame, "T"), "T\r\n") << c.name;
     }
 }
 

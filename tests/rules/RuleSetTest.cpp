@@ -15,7 +15,11 @@ TEST(RuleSet, LookupsAreExactAndFirstRowWins) {
     rules.row(12).tagText = "p class";
     for (int r : {1, 3, 4}) rules.row(r).styleName = "x";
 
-    struct Case { const char* style; int row; const char* tag; };
+    struct Case {
+        const char* style;
+        int row;
+        const char* tag;
+    };
     for (const Case& c : {Case{"Heading 1", 2, "h1"}, Case{"heading 1", 0, "unknown"},
                           Case{"Heading 1 ", 0, "unknown"}, Case{"Body", 12, "p class"},
                           Case{"", 6, ""}, Case{"Nothing", 0, "unknown"}}) {

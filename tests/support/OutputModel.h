@@ -122,11 +122,11 @@ struct Expected {
     int footnotes = 0, links = 0, items = 0;
 };
 
-inline Expected expectedOutput(MainState& state) {
-    const RuleSet& rules = state.rules;
-    const WordDocument& document = *state.document;
+inline Expected expectedOutput(const ConversionInput& input) {
+    const RuleSet& rules = input.rules;
+    const WordDocument& document = *input.document;
     Expected expected;
-    for (std::int64_t i = 1; i <= state.ParagraphCount; ++i) {
+    for (std::int64_t i = 1; i <= input.paragraphCount; ++i) {
         const StyleRule& row = rules.row(rules.FindRuleRow(document.paragraphStyle(i)));
         if (rules.chkLists == 1 && document.listInfo(i).type > 0) ++expected.items;
         if (row.slot(1).isDynamic()) {
@@ -135,8 +135,7 @@ inline Expected expectedOutput(MainState& state) {
             continue;
         }
         if (row.ignoreText == 1) continue;
-        state.CurrentParagraph = i;
-        const std::string marked = MarkInlineFormats(state, document.paragraphText(i));
+        const std::string marked = MarkInlineFormats(input, i, document.paragraphText(i));
         if (row.childElement.empty() && rules.mnuIgnoreEmptyP != 0 &&
             (marked.empty() || marked == " "))
             continue;

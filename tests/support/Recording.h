@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/RunReporter.h"
 #include "convert/Conversion.h"
-#include "convert/RunReporter.h"
 #include "source/StoredDocument.h"
 
 namespace tagloom::testing {
@@ -38,16 +38,16 @@ struct Para {
     ListInfo list{};
 };
 
-// A state whose active document holds these paragraphs; whitespace layout off unless asked.
-inline MainState stateWith(const std::vector<Para>& paragraphs, bool layout = false) {
+// A input whose active document holds these paragraphs; whitespace layout off unless asked.
+inline ConversionInput inputWith(const std::vector<Para>& paragraphs, bool layout = false) {
     auto document = std::make_shared<StoredDocument>();
     for (const Para& p : paragraphs)
         document->appendParagraph({.text = p.text, .style = p.style, .list = p.list});
-    MainState state;
-    state.document = document;
-    state.ParagraphCount = document->paragraphCount();
-    state.rules.mnuWhitespace = layout ? -1 : 0;
-    return state;
+    ConversionInput input;
+    input.document = document;
+    input.paragraphCount = document->paragraphCount();
+    input.rules.mnuWhitespace = layout ? -1 : 0;
+    return input;
 }
 
 inline void setRow(RuleSet& rules, int r, const std::string& style, const std::string& tag,
@@ -58,10 +58,10 @@ inline void setRow(RuleSet& rules, int r, const std::string& style, const std::s
 }
 
 // The output text of a run (no file written), with the outcome checked by the caller.
-inline std::string convertToText(MainState& state, RecordingReporter& reporter,
+inline std::string convertToText(const ConversionInput& input, RecordingReporter& reporter,
                                  RunOutcome expected = RunOutcome::Written) {
     std::string output;
-    const RunResult result = Convert(state, reporter, output);
+    const RunResult result = Convert(input, reporter, output);
     EXPECT_EQ(result.outcome, expected) << result.error;
     return output;
 }

@@ -56,7 +56,8 @@ public:
     std::size_t styleCount() const;
     // The symbol font the font table names at ftc; None for text fonts and unknown indexes.
     SymbolFont symbolFont(std::int32_t ftc) const;
-    // Damage read around: a broken list table, a font table that cannot be read.
+    // Damage read around, each a sentence for the user: a broken list table, a font table
+    // that cannot be read, pages found only by a repair.
     const std::vector<std::string>& warnings() const;
     // UTF-8, as Word shows it; a fallback name for an unknown istd.
     std::string styleName(std::uint16_t istd) const;

@@ -71,9 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CompoundFileOptions{.version = 3}, CompoundFileOptions{.version = 4},
                       CompoundFileOptions{.version = 3, .fatListInDifat = true},
                       CompoundFileOptions{.version = 4, .fatListInDifat = true}),
-    [](const auto& info) {
-        return "V" + std::to_string(info.param.version) +
-               (info.param.fatListInDifat ? "Difat" : "");
+    [](const auto& test) {
+        return "V" + std::to_string(test.param.version) +
+               (test.param.fatListInDifat ? "Difat" : "");
     });
 
 TEST(CompoundFile, RecognisesTheSignature) {
@@ -242,7 +242,7 @@ TEST_P(CompoundFileCorruption, NamesTheProblem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompoundFileCorruption, ::testing::ValuesIn(kCorruptions),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST(CompoundFile, DifatChainThatLoopsIsAnError) {
     auto built = buildCompoundFile(sampleStreams(), {.fatListInDifat = true});

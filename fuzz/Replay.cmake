@@ -1,0 +1,15 @@
+# Every fuzz target also as a plain program that replays its seed corpus (fuzz/corpus/<name>/)
+# and its kept findings (fuzz/findings/<name>/, when there are any) as a ctest entry, so that
+# the normal and the sanitizer builds run them without libFuzzer.
+file(GLOB fuzzer_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*_fuzzer.cpp)
+foreach(source IN LISTS fuzzer_sources)
+  get_filename_component(fuzzer ${source} NAME_WLE)
+  string(REGEX REPLACE "_fuzzer$" "" name ${fuzzer})
+  add_executable(${name}_replay ${source} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+  target_link_libraries(${name}_replay PRIVATE tagloom_core)
+  set(inputs ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/fuzz/findings/${name})
+    list(APPEND inputs ${PROJECT_SOURCE_DIR}/fuzz/findings/${name})
+  endif()
+  add_test(NAME FuzzReplay.${name} COMMAND ${name}_replay ${inputs})
+endforeach()
