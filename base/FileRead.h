@@ -13,7 +13,7 @@ namespace tagloom {
 // "is a directory, not a file", "cannot be read: Permission denied", ...
 class FileReadError : public std::runtime_error {
 public:
-    explicit FileReadError(std::string reason) : std::runtime_error(std::move(reason)) {}
+    explicit FileReadError(const std::string& reason) : std::runtime_error(reason) {}
     std::string reason() const { return what(); }
 };
 

@@ -61,7 +61,7 @@ void StoredDocument::reserve(std::size_t paragraphs, std::size_t textBytes) {
     text_.reserve(textBytes);
 }
 
-void StoredDocument::warn(std::string message) {
+void StoredDocument::warn(const std::string& message) {
     if (warnings_.size() >= kMaxWarnings) return;
     if (std::find(warnings_.begin(), warnings_.end(), message) != warnings_.end()) return;
     warnings_.push_back(utf8::sanitize(message));

@@ -30,8 +30,8 @@ public:
     void reserve(std::size_t paragraphs, std::size_t textBytes);
     // Notes damage the reader lived with; a message given before is not repeated, and only
     // the first kMaxWarnings are kept.
-    void warn(std::string message);
-    void addWarning(std::string warning) { warn(std::move(warning)); }
+    void warn(const std::string& message);
+    void addWarning(const std::string& warning) { warn(warning); }
     static constexpr std::size_t kMaxWarnings = 100;
 
     std::int64_t paragraphCount() const override;

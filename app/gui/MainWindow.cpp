@@ -65,7 +65,7 @@ enum FailureNumber : int {
     kFailureOther = 199,
 };
 
-int NumberOf(std::exception_ptr failure, std::string& reason) {
+int NumberOf(const std::exception_ptr& failure, std::string& reason) {
     try {
         std::rethrow_exception(failure);
     } catch (const SourceError& e) {
@@ -394,7 +394,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::buildMenus() {
-    auto add = [this](QMenu* menu, const char* name, const QString& caption,
+    auto add = [](QMenu* menu, const char* name, const QString& caption,
                       const QKeySequence& shortcut = {}) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(name);
@@ -953,7 +953,7 @@ void MainWindow::runInBackground(std::function<void(RunReporter&)> work,
     worker_->start();
 }
 
-QString MainWindow::reportUnexpected(std::exception_ptr failure, const MainState& before,
+QString MainWindow::reportUnexpected(const std::exception_ptr& failure, const MainState& before,
                                      const char* prefix) {
     std::string reason;
     const int number = NumberOf(failure, reason);
@@ -980,7 +980,7 @@ void MainWindow::analyseSource(const QString& path) {
     const std::string source = state_.txtSource;
     runInBackground(
         [this, source](RunReporter& reporter) { AnalyseSourceFile(state_, source, reporter); },
-        [this, before, status, path](std::exception_ptr failure) {
+        [this, before, status, path](const std::exception_ptr& failure) {
             if (failure) {
                 barStatus_->setValue(0);
                 setStatus(status);
@@ -1058,7 +1058,7 @@ void MainWindow::convert() {
     auto result = std::make_shared<RunResult>();
     runInBackground(
         [this, result](RunReporter& reporter) { *result = ConvertClick(state_, reporter); },
-        [this, before, result](std::exception_ptr failure) {
+        [this, before, result](const std::exception_ptr& failure) {
             if (failure) {
                 const QString reason = reportUnexpected(failure, before);
                 setStatus("conversion failed: " + reason);
@@ -1094,7 +1094,7 @@ void MainWindow::convertToHtml() {
         [this, result, htmlRule](RunReporter& reporter) {
             *result = ConvertActiveDocument(state_, reporter, htmlRule);
         },
-        [this, before, result](std::exception_ptr failure) {
+        [this, before, result](const std::exception_ptr& failure) {
             if (failure) {
                 const QString reason = reportUnexpected(failure, before);
                 setStatus("conversion failed: " + reason);

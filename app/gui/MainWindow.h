@@ -140,7 +140,7 @@ private:
     // The stop of a command that failed: the message with its number and reason, then the
     // settings as they were before the command. The program keeps running.
     // Returns the reason.
-    QString reportUnexpected(std::exception_ptr failure, const MainState& before,
+    QString reportUnexpected(const std::exception_ptr& failure, const MainState& before,
                              const char* prefix = "unerwarteter error nr:");
 
     MainState& state_;
