@@ -11,25 +11,8 @@
 using namespace tagloom;
 
 int main() {
-    constexpr int kLength = 100000;
-    ParagraphData p;
-    p.style = "P";
-    for (int i = 0; i < kLength; ++i) p.text += i % 50 == 0 ? "\xC3\xA9" : i % 7 == 0 ? " " : "x";
-    const CharFormat formats[] = {{},
-                                  testing::kBold,
-                                  testing::kBoldItalic,
-                                  testing::kItalic,
-                                  testing::kSingle,
-                                  testing::kSmallCaps};
-    for (int start = 0, n = 0; start <= kLength; start += 3 + n % 4, ++n)
-        p.runs.push_back({start, 3 + n % 4, formats[n % 6]});
-    for (int offset = 500; offset < kLength; offset += 1000)
-        p.footnotes.push_back({offset, "note", offset / 1000 + 1});
-    for (int start = 300; start + 10 < kLength; start += 700)
-        p.hyperlinks.push_back({start, 10, "page.doc", "link"});
-
     ConversionInput input;
-    input.document = testing::documentWith({p});
+    input.document = testing::documentWith({testing::longParagraph()});
     input.paragraphCount = 1;
     input.rules = testing::markingRules();
     const std::string raw = input.document->paragraphText(1);

@@ -2,11 +2,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/FileRead.h"
 #include "rules/RuleFile.h"
 #include "support/TempFolder.h"
 
@@ -29,13 +28,6 @@ std::string join(const std::vector<std::string>& lines, std::size_t count, const
     std::string text;
     for (std::size_t i = 0; i < count; ++i) text += lines[i] + end;
     return text;
-}
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // A rule set with every stored setting away from its default.
@@ -84,17 +76,7 @@ RuleSet busyRules() {
     return rules;
 }
 
-class RuleFileTest : public ::testing::Test {
-protected:
-    std::string write(const std::string& name, const std::string& bytes) {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
-    }
-
-    testing::TempFolder folder_;
-    fs::path dir_ = folder_.path();
-};
+class RuleFileTest : public testing::FolderTest {};
 
 TEST_F(RuleFileTest, SaveWritesTheFixedLayout) {
     RuleSet rules = busyRules();
@@ -102,7 +84,7 @@ TEST_F(RuleFileTest, SaveWritesTheFixedLayout) {
     SaveRuleFile(path, rules);
     EXPECT_EQ(rules.txtRuleset, path);
 
-    const std::vector<std::string> lines = linesOf(DecodeRuleFile(readBytes(path)));
+    const std::vector<std::string> lines = linesOf(DecodeRuleFile(readWholeFile(path)));
     ASSERT_EQ(lines.size(), 357u);
     EXPECT_EQ(lines[0], "html");
     EXPECT_EQ(lines[2], " 1 ");
@@ -313,7 +295,7 @@ TEST_F(RuleFileTest, EncodingIsWindows1252WhenEverythingFits) {
         rules.row(2).styleName = c.styleName;
         const std::string path = (dir_ / "enc.rul").string();
         SaveRuleFile(path, rules);
-        const std::string bytes = readBytes(path);
+        const std::string bytes = readWholeFile(path);
         EXPECT_NE(bytes.find(std::string("\r\n") + c.fileBytes + "\r\n"), std::string::npos)
             << c.styleName;
         RuleSet loaded;
@@ -349,13 +331,13 @@ TEST_F(RuleFileTest, SaveFailuresLeaveTheOldFile) {
         EXPECT_EQ(e.line(), 54);  // row 3's style name
         EXPECT_NE(e.reason().find("style name of row 3"), std::string::npos);
     }
-    EXPECT_EQ(readBytes(path), "old content");
+    EXPECT_EQ(readWholeFile(path), "old content");
     EXPECT_EQ(rules.txtRuleset, "");
 
     rules.row(3).styleName = "fine";
     EXPECT_THROW(SaveRuleFile((dir_ / "missing" / "x.rul").string(), rules), RuleFileError);
     SaveRuleFile(path, rules);
-    EXPECT_EQ(linesOf(readBytes(path)).size(), 357u);
+    EXPECT_EQ(linesOf(readWholeFile(path)).size(), 357u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
         << "a temporary file was left behind";
 }
@@ -386,7 +368,7 @@ TEST(RuleFileExample, ShippedExampleIsInTheExactFormat) {
     const std::string path = std::string(TAGLOOM_SOURCE_DIR) + "/data/examples/example.rul";
     RuleSet rules;
     LoadRuleFile(path, rules);
-    EXPECT_EQ(EncodeRuleFile(FormatRuleFile(rules)), readBytes(path))
+    EXPECT_EQ(EncodeRuleFile(FormatRuleFile(rules)), readWholeFile(path))
         << "example.rul differs from what a save writes";
 }
 

@@ -2,12 +2,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/FileRead.h"
 #include "rules/RuleFile.h"
 #include "rules/RuleToml.h"
 #include "support/TempFolder.h"
@@ -16,13 +15,6 @@ namespace tagloom {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Rule sets the window can produce: any single-line texts, levels 1 to 5, each switch in
 // the two states the program gives it. Style names repeat and stay empty now and then, and
@@ -272,17 +264,7 @@ TEST(RuleToml, FormIsToldByContent) {
     for (const Case& c : cases) EXPECT_EQ(RuleFileFormOf(c.text), c.form) << c.text;
 }
 
-class RuleTomlFiles : public ::testing::Test {
-protected:
-    std::string write(const std::string& name, const std::string& bytes) {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
-    }
-
-    testing::TempFolder folder_;
-    fs::path dir_ = folder_.path();
-};
+class RuleTomlFiles : public testing::FolderTest {};
 
 TEST_F(RuleTomlFiles, LoadAndSaveEitherFormWhateverTheName) {
     RuleSet rules;
@@ -331,8 +313,8 @@ TEST_F(RuleTomlFiles, ConvertRefusesWhatDoesNotFitAndWritesNothing) {
     const std::string rul = write("off.rul", RuleFileBytes(off, RuleFileForm::Rul, "off.rul"));
     ConvertRuleFile(rul, (dir_ / "off.toml").string());
     ConvertRuleFile((dir_ / "off.toml").string(), (dir_ / "back.rul").string());
-    EXPECT_EQ(readBytes(dir_ / "back.rul"), readBytes(rul));
-    EXPECT_NE(readBytes(dir_ / "off.toml").find("tag = \"link\""), std::string::npos);
+    EXPECT_EQ(readWholeFile(dir_ / "back.rul"), readWholeFile(rul));
+    EXPECT_NE(readWholeFile(dir_ / "off.toml").find("tag = \"link\""), std::string::npos);
 }
 
 TEST(RuleTomlExample, BothFormsOfTheExampleHoldTheSameRuleSet) {
@@ -342,14 +324,14 @@ TEST(RuleTomlExample, BothFormsOfTheExampleHoldTheSameRuleSet) {
     EXPECT_EQ(LoadRuleFile((examples / "example.tagloom.toml").string(), fromToml),
               RuleFileForm::Toml);
     EXPECT_EQ(FormatRuleFile(fromToml), FormatRuleFile(fromRul));
-    EXPECT_EQ(
-        FormatRuleToml(ReadRuleFileContent(readBytes(examples / "example.tagloom.toml"),
-                                           "example.tagloom.toml")),
-        FormatRuleToml(ReadRuleFileContent(readBytes(examples / "example.rul"), "example.rul")));
+    EXPECT_EQ(FormatRuleToml(ReadRuleFileContent(readWholeFile(examples / "example.tagloom.toml"),
+                                                 "example.tagloom.toml")),
+              FormatRuleToml(
+                  ReadRuleFileContent(readWholeFile(examples / "example.rul"), "example.rul")));
 }
 
 TEST(RuleTomlExample, TheDocumentedExampleLoads) {
-    const std::string doc = readBytes(fs::path(TAGLOOM_SOURCE_DIR) / "docs" / "rule-file.md");
+    const std::string doc = readWholeFile(fs::path(TAGLOOM_SOURCE_DIR) / "docs" / "rule-file.md");
     const std::size_t begin = doc.find("```toml\n");
     ASSERT_NE(begin, std::string::npos);
     const std::size_t end = doc.find("```\n", begin + 8);

@@ -59,4 +59,21 @@ inline std::shared_ptr<StoredDocument> documentWith(std::vector<ParagraphData> p
     return document;
 }
 
+// One long paragraph of 100,000 characters (an "é" every 50), a format change every few
+// characters, a footnote every 1,000 characters and a link every 700.
+inline ParagraphData longParagraph() {
+    constexpr int kLength = 100000;
+    ParagraphData p;
+    p.style = "P";
+    for (int i = 0; i < kLength; ++i) p.text += i % 50 == 0 ? "\xC3\xA9" : i % 7 == 0 ? " " : "x";
+    const CharFormat formats[] = {{}, kBold, kBoldItalic, kItalic, kSingle, kSmallCaps};
+    for (int start = 0, n = 0; start <= kLength; start += 3 + n % 4, ++n)
+        p.runs.push_back({start, 3 + n % 4, formats[n % 6]});
+    for (int offset = 500; offset < kLength; offset += 1000)
+        p.footnotes.push_back({offset, "note", offset / 1000 + 1});
+    for (int start = 300; start + 10 < kLength; start += 700)
+        p.hyperlinks.push_back({start, 10, "page.doc", "link"});
+    return p;
+}
+
 }  // namespace tagloom::testing

@@ -3,9 +3,11 @@
 // when the test ends.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -33,6 +35,20 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// A test with such a folder, and files written into it byte for byte.
+class FolderTest : public ::testing::Test {
+protected:
+    // Writes bytes to the file name in the folder; gives its path.
+    std::string write(const std::string& name, const std::string& bytes) {
+        const std::filesystem::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    TempFolder folder_;
+    std::filesystem::path dir_ = folder_.path();
 };
 
 }  // namespace tagloom::testing

@@ -5,9 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <fstream>
-#include <sstream>
 
 #include "app/gui/DocumentView.h"
 #include "app/gui/SpecialWindow.h"
@@ -17,14 +14,8 @@
 namespace tagloom::gui {
 namespace {
 
-const QString kFixture = TAGLOOM_FIXTURES "/gui/styles.docx";
-
-std::string ReadAll(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using testing::ReadAll;
+using testing::WriteAll;
 
 // The output without its line ends, which the whitespace option lays out.
 std::string Compact(const std::string& output) {
@@ -34,22 +25,8 @@ std::string Compact(const std::string& output) {
     return compact;
 }
 
-void WriteAll(const QString& path, const std::string& content) {
-    std::ofstream(path.toStdString(), std::ios::binary) << content;
-}
-
-class CommandsTest : public testing::WindowTest {
+class CommandsTest : public testing::DocumentWindowTest {
 protected:
-    // Copies the fixture into the temporary folder (an HTML target lands beside its source)
-    // and analyses it through the source button.
-    QString analyse() {
-        const QString source = dir.filePath("styles.docx");
-        EXPECT_TRUE(QFile::copy(kFixture, source));
-        desktop.fileAnswers.push_back(source);
-        get<QPushButton>("cmdSelectSource")->click();
-        EXPECT_TRUE(waitIdle());
-        return source;
-    }
     QString styleOf(int row) {
         return get<QComboBox>(QString("cmbPStyle_%1").arg(row))->currentText();
     }
@@ -62,8 +39,6 @@ protected:
             if (styleOf(r) == style) return r;
         return 0;
     }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(CommandsTest, AnalysisThenConversionThroughTheButtons) {

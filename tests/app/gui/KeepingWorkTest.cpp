@@ -10,9 +10,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <fstream>
-#include <sstream>
 
 #include "app/gui/PreviewPane.h"
 #include "rules/RuleFile.h"
@@ -21,35 +18,11 @@
 namespace tagloom::gui {
 namespace {
 
-const QString kFixture = TAGLOOM_FIXTURES "/gui/styles.docx";
+using testing::ReadAll;
+using testing::WriteAll;
 
-std::string ReadAll(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void WriteAll(const QString& path, const std::string& content) {
-    std::ofstream(path.toStdString(), std::ios::binary) << content;
-}
-
-class KeepingWorkTest : public testing::WindowTest {
+class KeepingWorkTest : public testing::DocumentWindowTest {
 protected:
-    QString copyFixture() {
-        const QString source = dir.filePath("styles.docx");
-        if (!QFile::exists(source)) {
-            EXPECT_TRUE(QFile::copy(kFixture, source));
-        }
-        return source;
-    }
-    QString analyse() {
-        const QString source = copyFixture();
-        desktop.fileAnswers.push_back(source);
-        get<QPushButton>("cmdSelectSource")->click();
-        EXPECT_TRUE(waitIdle());
-        return source;
-    }
     void convert() {
         get<QPushButton>("cmdConvert")->click();
         EXPECT_TRUE(waitIdle());
@@ -78,8 +51,6 @@ protected:
         QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&window, &dropped);
     }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(KeepingWorkTest, TheTargetIsNeverOneOfTheRunsInputs) {

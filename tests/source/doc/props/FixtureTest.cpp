@@ -1,22 +1,22 @@
 // The property reader on .doc files LibreOffice wrote (tests/fixtures/docprops, made by
-// make-fixtures.sh there), read through a test-only stream and piece helper.
+// make-fixtures.sh there), their streams and text read by the program's own readers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "base/Utf8.h"
 #include "source/doc/props/Formatting.h"
-#include "support/DocFile.h"
+#include "support/DocText.h"
 
 namespace tagloom::doc {
 namespace {
 
-using testing::Bytes;
-using testing::DocFile;
-using testing::readDocFile;
+using Bytes = std::vector<std::uint8_t>;
+using testing::DocText;
+using testing::readDocText;
 
 struct Fixture {
-    DocFile file;
+    DocText file;
     Formatting formatting;
 
     // The paragraph holding the first occurrence of needle.
@@ -37,16 +37,14 @@ struct Fixture {
     }
 };
 
-std::optional<Fixture> load(const std::string& name) {
-    auto file = readDocFile(std::string(TAGLOOM_FIXTURES) + "/docprops/" + name);
-    if (!file) return std::nullopt;
-    Formatting formatting(file->fib, file->wordDocument, file->table, name);
-    return Fixture{std::move(*file), std::move(formatting)};
+Fixture load(const std::string& name) {
+    DocText file = readDocText(std::string(TAGLOOM_FIXTURES) + "/docprops/" + name);
+    Formatting formatting(file.fib, file.wordDocument, file.table, name);
+    return Fixture{std::move(file), std::move(formatting)};
 }
 
 TEST(DocFixtures, FormatsDirectAndThroughStyles) {
-    const auto doc = load("formats.doc");
-    ASSERT_TRUE(doc) << "tests/fixtures/docprops/formats.doc";
+    const Fixture doc = load("formats.doc");
     struct Case {
         const char16_t* text;
         CharFormat format;
@@ -71,18 +69,17 @@ TEST(DocFixtures, FormatsDirectAndThroughStyles) {
         {u"no underline", {false, false, true, UnderlineNone}},
     };
     for (const Case& c : cases) {
-        const std::vector<CharRun> runs = doc->runsOf(c.text);
+        const std::vector<CharRun> runs = doc.runsOf(c.text);
         const std::string text = utf8::fromUtf16(c.text);
         ASSERT_EQ(runs.size(), 1u) << text;
         EXPECT_EQ(runs[0].props.format, c.format) << text;
     }
-    EXPECT_EQ(doc->formatting.styleName(doc->paragraphOf(u"bold by style").istd), "Bold Para");
-    EXPECT_EQ(doc->formatting.styleName(doc->paragraphOf(u"caps by style").istd), "Caps Para");
+    EXPECT_EQ(doc.formatting.styleName(doc.paragraphOf(u"bold by style").istd), "Bold Para");
+    EXPECT_EQ(doc.formatting.styleName(doc.paragraphOf(u"caps by style").istd), "Caps Para");
 }
 
 TEST(DocFixtures, ListsByStyleAndDirectWithLevels) {
-    const auto doc = load("lists.doc");
-    ASSERT_TRUE(doc) << "tests/fixtures/docprops/lists.doc";
+    const Fixture doc = load("lists.doc");
     struct Case {
         const char16_t* text;
         const char* style;
@@ -102,9 +99,9 @@ TEST(DocFixtures, ListsByStyleAndDirectWithLevels) {
         {u"after", "Normal", {0, 0}},
     };
     for (const Case& c : cases) {
-        const ParagraphProps p = doc->paragraphOf(c.text);
+        const ParagraphProps p = doc.paragraphOf(c.text);
         const std::string text = utf8::fromUtf16(c.text);
-        EXPECT_EQ(doc->formatting.styleName(p.istd), c.style) << text;
+        EXPECT_EQ(doc.formatting.styleName(p.istd), c.style) << text;
         EXPECT_EQ(p.list.type, c.list.type) << text;
         EXPECT_EQ(p.list.level, c.list.level) << text;
     }
@@ -118,7 +115,7 @@ struct CutPages {
     std::vector<std::uint32_t> moved;  // the old page numbers
 };
 
-CutPages cutPageNumbers(const DocFile& file) {
+CutPages cutPageNumbers(const DocText& file) {
     constexpr std::size_t kPage = 512, kCut = 0x10000;
     CutPages cut{file.wordDocument, {}};
     for (const auto& [fc, lcb] : {std::pair{file.fib.fcPlcfBteChpx, file.fib.lcbPlcfBteChpx},
@@ -142,7 +139,7 @@ CutPages cutPageNumbers(const DocFile& file) {
     return cut;
 }
 
-void expectSameProperties(const DocFile& file, const Formatting& expected,
+void expectSameProperties(const DocText& file, const Formatting& expected,
                           const Formatting& found) {
     std::size_t start = 0;
     for (std::size_t mark = file.text.find(u'\r'); mark != std::u16string::npos;
@@ -165,13 +162,12 @@ void expectSameProperties(const DocFile& file, const Formatting& expected,
 }
 
 TEST(DocFixtures, PageNumbersCutTo16BitsAreRepaired) {
-    const auto file = readDocFile(std::string(TAGLOOM_FIXTURES) + "/docprops/formats.doc");
-    ASSERT_TRUE(file);
-    const Formatting sound(file->fib, file->wordDocument, file->table, "formats.doc");
-    const CutPages cut = cutPageNumbers(*file);
+    const DocText file = readDocText(std::string(TAGLOOM_FIXTURES) + "/docprops/formats.doc");
+    const Formatting sound(file.fib, file.wordDocument, file.table, "formats.doc");
+    const CutPages cut = cutPageNumbers(file);
     ASSERT_FALSE(cut.moved.empty());
-    const Formatting repaired(file->fib, cut.wordDocument, file->table, "cut.doc");
-    expectSameProperties(*file, sound, repaired);
+    const Formatting repaired(file.fib, cut.wordDocument, file.table, "cut.doc");
+    expectSameProperties(file, sound, repaired);
     ASSERT_EQ(repaired.warnings().size(), 2u);
     EXPECT_NE(repaired.warnings()[0].find("character property table names "), std::string::npos);
     EXPECT_NE(repaired.warnings()[0].find("of its pages by the low 16 bits"), std::string::npos)
@@ -182,7 +178,7 @@ TEST(DocFixtures, PageNumbersCutTo16BitsAreRepaired) {
     // Without the pages further on nothing can be repaired: that is said too.
     Bytes lost = cut.wordDocument;
     std::fill(lost.begin() + 0x10000 * 512, lost.end(), 0);
-    const Formatting unrepaired(file->fib, lost, file->table, "lost.doc");
+    const Formatting unrepaired(file.fib, lost, file.table, "lost.doc");
     ASSERT_FALSE(unrepaired.warnings().empty());
     EXPECT_NE(unrepaired.warnings()[0].find("no repair finds them"), std::string::npos)
         << unrepaired.warnings()[0];

@@ -8,24 +8,28 @@
 #include "base/Utf8.h"
 #include "source/SourceError.h"
 #include "source/doc/props/Formatting.h"
-#include "support/DocFile.h"
+#include "support/DocText.h"
 
 namespace tagloom::doc {
 namespace {
 
-using testing::DocFile;
-using testing::readDocFile;
+using testing::DocText;
+using testing::readDocText;
 
-std::optional<DocFile> readQuietly(const std::string& path) {
+// The file's streams and text; std::nullopt when the reader refuses it before its properties
+// (or it is a Word 6/95 file, which has a property reader of its own).
+std::optional<DocText> readQuietly(const std::string& path) {
     try {
-        return readDocFile(path);
-    } catch (const std::out_of_range&) {
-        return std::nullopt;  // beyond what the test helper understands
+        return readDocText(path);
+    } catch (const SourceError&) {
+        return std::nullopt;
+    } catch (const FileReadError&) {
+        return std::nullopt;
     }
 }
 
 // Asks every paragraph mark and every character's runs, as the reader does.
-void readEverything(const DocFile& file, const Formatting& f) {
+void readEverything(const DocText& file, const Formatting& f) {
     std::vector<CharRun> runs;
     std::size_t start = 0;
     for (std::size_t i = 0; i < file.text.size(); ++i) {
@@ -45,7 +49,7 @@ TEST(DocCorpus, EveryWord97FileReadsOrFailsCleanly) {
     int read = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         const auto file = readQuietly(entry.path().string());
-        if (!file || file->fib.nFib < 0x00C0) continue;
+        if (!file) continue;
         SCOPED_TRACE(entry.path().filename().string());
         try {
             const Formatting f(file->fib, file->wordDocument, file->table,
@@ -113,7 +117,7 @@ TEST(DocDamage, RandomlyDamagedStructuresReadOrFailCleanly) {
     std::mt19937 random(20240601);
     int failures = 0;
     for (int round = 0; round < 400; ++round) {
-        DocFile file = *original;
+        DocText file = *original;
         for (int hit = 0; hit < 1 + round % 4; ++hit) {
             const Area& area = areas[random() % areas.size()];
             auto& bytes = area.table ? file.table : file.wordDocument;
