@@ -395,7 +395,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::buildMenus() {
     auto add = [](QMenu* menu, const char* name, const QString& caption,
-                      const QKeySequence& shortcut = {}) {
+                  const QKeySequence& shortcut = {}) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(name);
         action->setShortcut(shortcut);
