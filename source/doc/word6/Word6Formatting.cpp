@@ -36,7 +36,7 @@ struct Style6 {
     std::uint8_t sgc = 0;
     std::uint16_t istdBase = 0x0FFF;
     ParaDelta6 paragraph;
-    CharDelta6 character;
+    CharDelta character;
 };
 
 struct CharRunEntry {
@@ -145,12 +145,14 @@ struct Word6Formatting::Impl {
     std::vector<Style6> styles;
     std::vector<std::string> names;
     std::vector<CharProps> paragraphStyleChar;  // by istd
-    std::vector<std::int32_t> paragraphStyleFtc;
-    std::vector<CharDelta6> characterStyle;
+    std::vector<CharDelta> characterStyle;
     std::vector<ParaDelta6> paragraphStyle;
-    std::vector<const UpperHalf*> fontTables;  // by ftc; nullptr: the document's code page
+    // By ftc: the code page of the font's bytes (nullptr: the document's) and whether it is a
+    // symbol font.
+    std::vector<const UpperHalf*> fontTables;
+    std::vector<SymbolFont> symbolFonts;
 
-    std::vector<CharDelta6> charDeltas;
+    std::vector<CharDelta> charDeltas;
     std::vector<CharRunEntry> charRuns;
     std::vector<ParaRunEntry> paraRuns;
 
@@ -225,7 +227,7 @@ void Word6Formatting::Impl::readStylesheet(std::span<const std::uint8_t> stream,
                 if (upx.size() >= 2) style.paragraph = ParaDelta6::fromGrpprl(upx.subspan(2));
             } else if ((style.sgc == kSgcParagraph && u == 1) ||
                        (style.sgc == kSgcCharacter && u == 0)) {
-                style.character = CharDelta6::fromGrpprl(upx);
+                style.character = charDeltaOf(upx);
             }
         }
     }
@@ -237,10 +239,9 @@ void Word6Formatting::Impl::resolveStyles() {
     const std::size_t count = styles.size();
     names.assign(count, std::string());
     paragraphStyleChar.assign(count, CharProps{});
-    paragraphStyleFtc.assign(count, -1);
-    characterStyle.assign(count, CharDelta6{});
+    characterStyle.assign(count, CharDelta{});
     paragraphStyle.assign(count, ParaDelta6{});
-    std::vector<CharDelta6> chainChar(count);
+    std::vector<CharDelta> chainChar(count);
     std::vector<std::uint8_t> state(count, 0);  // 0 not yet, 1 on the current chain, 2 done
     std::vector<std::uint16_t> chain;
     for (std::size_t istd = 0; istd < count; ++istd) {
@@ -253,7 +254,7 @@ void Word6Formatting::Impl::resolveStyles() {
             at = styles[at].istdBase;
         }
         const bool baseDone = at < count && styles[at].defined && state[at] == 2;
-        CharDelta6 character = baseDone ? chainChar[at] : CharDelta6{};
+        CharDelta character = baseDone ? chainChar[at] : CharDelta{};
         ParaDelta6 paragraph = baseDone ? paragraphStyle[at] : ParaDelta6{};
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             const Style6& style = styles[*it];
@@ -269,10 +270,9 @@ void Word6Formatting::Impl::resolveStyles() {
         if (!style.defined) continue;
         if (style.sgc == kSgcCharacter) {
             characterStyle[istd] = chainChar[istd];
-            characterStyle[istd].delta.istd = -1;
+            characterStyle[istd].istd = -1;
         } else {
-            paragraphStyleChar[istd] = chainChar[istd].delta.applyTo(CharProps{});
-            paragraphStyleFtc[istd] = chainChar[istd].ftc;
+            paragraphStyleChar[istd] = chainChar[istd].applyTo(CharProps{});
         }
         std::string name = style.name;
         if (style.sti != kStiUser && !name.empty()) {
@@ -285,7 +285,8 @@ void Word6Formatting::Impl::resolveStyles() {
     }
 }
 
-// SttbfFfn: the total size, then FFNs, each cbFfnM1 and cbFfnM1 bytes more; chs at offset 4.
+// SttbfFfn: the total size, then FFNs, each cbFfnM1 and cbFfnM1 bytes more; chs at offset 4,
+// the name (8-bit, zero-terminated) at offset 6.
 void Word6Formatting::Impl::readFonts(std::span<const std::uint8_t> stream, std::uint32_t fc,
                                       std::uint32_t lcb) {
     if (lcb < 2 || !fitsIn(fc, lcb, stream.size())) return;  // no font table: one code page
@@ -295,9 +296,15 @@ void Word6Formatting::Impl::readFonts(std::span<const std::uint8_t> stream, std:
         const std::size_t size = std::size_t{table[pos]} + 1;
         if (!fitsIn(pos, size, table.size())) break;
         const std::uint8_t chs = size > 4 ? table[pos + 4] : 0;
+        std::string name;
+        for (std::size_t at = pos + 6; at < pos + size && table[at] != 0; ++at)
+            name += static_cast<char>(table[at]);
+        const SymbolFont symbol = symbolFontNamed(name);
+        symbolFonts.push_back(symbol);
         // A symbol font's bytes are glyph codes, not characters of a code page.
-        fontTables.push_back(chs == kSymbolCharset ? &symbolCodes()
-                                                   : codePageTable(codePageOfCharset(chs)));
+        fontTables.push_back(chs == kSymbolCharset || symbol != SymbolFont::None
+                                 ? &symbolCodes()
+                                 : codePageTable(codePageOfCharset(chs)));
         pos += size;
     }
 }
@@ -309,7 +316,7 @@ CharProps Word6Formatting::Impl::styleValue(std::uint16_t paragraphIstd,
                                                             : CharProps{};
     const std::uint16_t istd =
         characterIstd >= 0 ? static_cast<std::uint16_t>(characterIstd) : kIstdDefaultFont;
-    if (isStyle(istd, kSgcCharacter)) props = characterStyle[istd].delta.applyTo(props);
+    if (isStyle(istd, kSgcCharacter)) props = characterStyle[istd].applyTo(props);
     return props;
 }
 
@@ -319,7 +326,7 @@ void Word6Formatting::Impl::readCharacterTable(const Word6Fib& fib,
                                                std::span<const std::uint8_t> stream) {
     const auto bins = readBinTable(stream, fib.fib.fcPlcfBteChpx, fib.fib.lcbPlcfBteChpx,
                                    fib.cpnBteChp, "character property", displayName);
-    charDeltas.push_back(CharDelta6{});
+    charDeltas.push_back(CharDelta{});
     std::array<std::uint32_t, 256> deltaAt{};
     for (const auto& [pn, binStart, binEnd] : bins) {
         const auto fkp = fkpPage(stream, pn, "character property", displayName);
@@ -342,7 +349,7 @@ void Word6Formatting::Impl::readCharacterTable(const Word6Fib& fib,
                             "the character property table is damaged: a CHPX on page " +
                                 std::to_string(pn) + " reaches beyond its page");
                 deltaAt[offset] = static_cast<std::uint32_t>(charDeltas.size());
-                charDeltas.push_back(CharDelta6::fromGrpprl(fkp.subspan(at + 1, cb)));
+                charDeltas.push_back(charDeltaOf(fkp.subspan(at + 1, cb)));
             }
             charRuns.push_back({fcStart, fcEnd, offset == 0 ? 0u : deltaAt[offset]});
         }
@@ -438,7 +445,7 @@ Word6Formatting::Word6Formatting(const Word6Fib& fib, std::span<const std::uint8
     d.resolveStyles();
     // Text in no font of its own is in the Normal style's font.
     if (d.isStyle(kIstdNormal, kSgcParagraph))
-        if (const UpperHalf* table = d.fontTable(d.paragraphStyleFtc[kIstdNormal]))
+        if (const UpperHalf* table = d.fontTable(d.paragraphStyleChar[kIstdNormal].ftc))
             d.documentTable = table;
     d.readCharacterTable(fib, wordDocument);
     d.readParagraphTable(fib, wordDocument);
@@ -448,6 +455,12 @@ Word6Formatting::~Word6Formatting() = default;
 
 std::size_t Word6Formatting::styleCount() const {
     return impl_->styles.size();
+}
+
+SymbolFont Word6Formatting::symbolFont(std::int32_t ftc) const {
+    const Impl& d = *impl_;
+    return ftc >= 0 && static_cast<std::size_t>(ftc) < d.symbolFonts.size() ? d.symbolFonts[ftc]
+                                                                            : SymbolFont::None;
 }
 
 const UpperHalf& Word6Formatting::documentTable() const {
@@ -502,7 +515,7 @@ void Word6Formatting::charRuns(std::uint32_t fcStart, std::uint32_t fcEnd,
         CharProps props;
         std::uint32_t end;
         if (idx < runs.size() && runs[idx].fcStart <= pos) {
-            const CharDelta& direct = d.charDeltas[runs[idx].delta].delta;
+            const CharDelta& direct = d.charDeltas[runs[idx].delta];
             props =
                 direct.applyTo(direct.istd >= 0 ? d.styleValue(paragraphIstd, direct.istd) : plain);
             end = std::min(runs[idx].fcEnd, fcEnd);
@@ -510,9 +523,7 @@ void Word6Formatting::charRuns(std::uint32_t fcStart, std::uint32_t fcEnd,
             props = plain;
             end = idx < runs.size() ? std::min(runs[idx].fcStart, fcEnd) : fcEnd;
         }
-        if (out.size() > firstOut && out.back().fcEnd == pos &&
-            out.back().props.format == props.format && out.back().props.special == props.special &&
-            out.back().props.vanished == props.vanished && out.back().props.ole2 == props.ole2) {
+        if (out.size() > firstOut && out.back().fcEnd == pos && out.back().props == props) {
             out.back().fcEnd = end;
         } else {
             out.push_back(CharRun{pos, end, props});
@@ -544,11 +555,11 @@ void Word6Formatting::codePageRuns(std::uint32_t fcStart, std::uint32_t fcEnd,
     while (pos < fcEnd) {
         while (idx < runs.size() && runs[idx].fcEnd <= pos) ++idx;
         if (idx < runs.size() && runs[idx].fcStart <= pos) {
-            const CharDelta6& direct = d.charDeltas[runs[idx].delta];
+            const CharDelta& direct = d.charDeltas[runs[idx].delta];
             std::int32_t ftc = direct.ftc;
-            if (ftc < 0 && direct.delta.istd >= 0 &&
-                d.isStyle(static_cast<std::uint16_t>(direct.delta.istd), kSgcCharacter))
-                ftc = d.characterStyle[static_cast<std::size_t>(direct.delta.istd)].ftc;
+            if (ftc < 0 && direct.istd >= 0 &&
+                d.isStyle(static_cast<std::uint16_t>(direct.istd), kSgcCharacter))
+                ftc = d.characterStyle[static_cast<std::size_t>(direct.istd)].ftc;
             const std::uint32_t end = std::min(runs[idx].fcEnd, fcEnd);
             push(pos, end, d.fontTable(ftc));
             pos = end;
@@ -565,7 +576,7 @@ void Word6Formatting::applyPrm(std::uint16_t prm, std::span<const std::uint8_t> 
                                CharProps& props) const {
     std::array<std::uint8_t, 2> scratch;
     const auto grpprl = impl_->prmGrpprl(prm, clx, scratch);
-    if (!grpprl.empty()) props = CharDelta6::fromGrpprl(grpprl).delta.applyTo(props);
+    if (!grpprl.empty()) props = charDeltaOf(grpprl).applyTo(props);
 }
 
 void Word6Formatting::applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,

@@ -4,11 +4,13 @@
 // set of the font a run is set in: Windows-1250 to -1258, 874, Mac Roman for files from the
 // Macintosh); paragraphs and their style names; bold, italic, small caps, underline and hidden
 // text; auto-numbered paragraphs (sprmPNLvlAnm) as lists, bullets apart from numbers; tables
-// (cell marks and row ends as in Word 97); fields and HYPERLINK fields; footnotes and endnotes.
+// (cell marks and row ends as in Word 97); fields and HYPERLINK fields; footnotes and endnotes;
+// text in the Symbol, Wingdings and Webdings fonts and sprmCSymbol characters as the Unicode
+// characters they show.
 // The text side is the Word 97 reader's, so both formats give the same document for the same
 // content.
 // Not read: text in double-byte code pages (East Asian editions), headers, footers, comments
-// and text boxes, revision marks, symbol fonts.
+// and text boxes.
 #include "source/doc/word6/Word6Reader.h"
 
 #include <algorithm>

@@ -20,6 +20,7 @@ inline constexpr std::uint8_t PFInTable = 24;
 inline constexpr std::uint8_t PFTtp = 25;
 inline constexpr std::uint8_t CFRMark = 66;  // inserted text under revision marks
 inline constexpr std::uint8_t CFStrikeRM = 65;
+inline constexpr std::uint8_t CSymbol = 74;
 inline constexpr std::uint8_t CFOle2 = 75;
 inline constexpr std::uint8_t CIstd = 80;
 inline constexpr std::uint8_t CPlain = 83;
@@ -59,15 +60,9 @@ void forEachPrl6(std::span<const std::uint8_t> grpprl, Visit&& visit) {
     }
 }
 
-// The character properties a Word 6 grpprl changes, as the Word 97 reader keeps them; ftc is the
-// font (sprmCFtc), -1 when the grpprl leaves it.
-struct CharDelta6 {
-    CharDelta delta;
-    std::int32_t ftc = -1;
-
-    static CharDelta6 fromGrpprl(std::span<const std::uint8_t> grpprl);
-    CharDelta6 then(const CharDelta6& later) const;
-};
+// The character properties a Word 6 grpprl changes, as the Word 97 reader keeps them: sprmCFtc
+// gives the font as sprmCRgFtc0 does, sprmCSymbol the font and the one-byte character shown.
+CharDelta charDeltaOf(std::span<const std::uint8_t> grpprl);
 
 // The paragraph properties a Word 6 grpprl sets; -1 keeps the value beneath.
 struct ParaDelta6 {
