@@ -27,8 +27,6 @@ namespace tagloom::doc::word6 {
 
 namespace {
 
-constexpr std::size_t kPcdSize = 8;
-
 // The CLX of a fast-saved file: Prc entries, then the PlcPcd. A Word 6 Pcd's fc is a plain byte
 // offset: every character is one byte.
 PieceTable readPieces(const Word6Fib& w, std::span<const std::uint8_t> stream,
@@ -53,48 +51,8 @@ PieceTable readPieces(const Word6Fib& w, std::span<const std::uint8_t> stream,
     }
     if (!fitsIn(fib.fcClx, fib.lcbClx, stream.size()))
         fail("the piece table (CLX) lies outside the WordDocument stream");
-    result.clx = stream.subspan(fib.fcClx, fib.lcbClx);
-    const auto clx = result.clx;
-    std::size_t pos = 0;
-    while (pos < clx.size() && clx[pos] == 0x01) {
-        if (pos + 3 > clx.size()) fail("the piece table (CLX) is truncated in a Prc");
-        const auto cb = static_cast<std::int16_t>(readU16(clx, pos + 1));
-        if (cb < 0 || !fitsIn(pos + 3, static_cast<std::size_t>(cb), clx.size()))
-            fail("the piece table (CLX) has a Prc of invalid length");
-        pos += 3 + static_cast<std::size_t>(cb);
-    }
-    if (pos + 5 > clx.size() || clx[pos] != 0x02) fail("the piece table (CLX) has no Pcdt");
-    const std::uint32_t lcb = readU32(clx, pos + 1);
-    pos += 5;
-    if (!fitsIn(pos, lcb, clx.size())) fail("the piece table (PlcPcd) is truncated");
-    if (lcb < 4 || (lcb - 4) % (4 + kPcdSize) != 0)
-        fail("the piece table (PlcPcd) has an invalid length");
-    const std::size_t count = (lcb - 4) / (4 + kPcdSize);
-    const std::size_t pcds = pos + (count + 1) * 4;
-    std::uint32_t previous = readU32(clx, pos);
-    if (previous != 0) fail("the piece table does not start at character 0");
-    std::uint64_t total = 0;
-    result.pieces.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t cpEnd = readU32(clx, pos + (i + 1) * 4);
-        if (cpEnd < previous) fail("the piece table's character positions are out of order");
-        Piece piece;
-        piece.cpStart = previous;
-        piece.cpEnd = cpEnd;
-        previous = cpEnd;
-        piece.fcStart = readU32(clx, pcds + i * kPcdSize + 2);
-        piece.prm = readU16(clx, pcds + i * kPcdSize + 6);
-        piece.compressed = true;
-        if (piece.cpEnd == piece.cpStart) continue;
-        const std::uint64_t bytes = piece.cpEnd - piece.cpStart;
-        if (!fitsIn(piece.fcStart, bytes, stream.size()))
-            fail("a piece of text lies outside the WordDocument stream");
-        total += bytes;
-        if (total > stream.size())
-            fail("the piece table claims more text than the WordDocument stream holds");
-        result.pieces.push_back(piece);
-    }
-    return result;
+    return readPieceTable(stream.subspan(fib.fcClx, fib.lcbClx), stream.size(), PcdOffsets::Word6,
+                          displayName);
 }
 
 // The characters [0, cpEnd) as Unicode, each byte in the code page of its run.
