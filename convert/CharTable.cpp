@@ -77,9 +77,27 @@ void ApplyCharTable(std::string& working, const CharTable& table) {
     if (replacement.empty()) return;
     std::string out;
     out.reserve(working.size() + working.size() / 8);
+    // Where the scan is: character data, inside a tag (names), or in a quoted attribute value.
+    enum class Place { Text, Tag, Value } place = Place::Text;
+    char quote = 0;
     std::size_t pos = 0;
     while (pos < working.size()) {
-        if (static_cast<unsigned char>(working[pos]) < 0x80) {
+        const char c = working[pos];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            if (place == Place::Text && c == '<') {
+                place = Place::Tag;
+            } else if (place == Place::Tag && (c == '"' || c == '\'')) {
+                place = Place::Value;
+                quote = c;
+            } else if (place == Place::Tag && c == '>') {
+                place = Place::Text;
+            } else if (place == Place::Value && c == quote) {
+                place = Place::Tag;
+            }
+            out.push_back(working[pos++]);
+            continue;
+        }
+        if (place == Place::Tag) {
             out.push_back(working[pos++]);
             continue;
         }

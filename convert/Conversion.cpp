@@ -48,6 +48,63 @@ struct LevelTable {
     }
 };
 
+// The first option field in use whose text is no tag text (or, for an attribute field, no
+// name), as the message that names it; empty when every one is sound.
+std::string badOptionField(const RuleSet& rules) {
+    struct Field {
+        bool inUse;
+        const char* what;
+        const std::string& text;
+        bool attribute;
+    };
+    const bool formats = rules.chkSpecial == 1;
+    const bool notes = rules.chkFussnote == 1;
+    const bool links = rules.chkHyperlinks == 1;
+    const bool lists = rules.chkLists == 1;
+    const bool insert = rules.chkInsertBefore == 1;
+    const Field fields[] = {
+        {formats && !rules.cmbSpecialBold.empty(), "the bold tag", rules.cmbSpecialBold, false},
+        {formats && !rules.cmbSpecialItalics.empty(), "the italics tag", rules.cmbSpecialItalics,
+         false},
+        {formats && !rules.cmbSpezialUnderline.empty(), "the underline tag",
+         rules.cmbSpezialUnderline, false},
+        {formats && !rules.cmbSpecialSmallCaps.empty(), "the small caps tag",
+         rules.cmbSpecialSmallCaps, false},
+        {!rules.cmbSpezialLineBreak.empty(), "the line-break tag", rules.cmbSpezialLineBreak,
+         false},
+        {notes, "the footnote tag", rules.cmbFussnoteTag, false},
+        {notes && rules.chkFussnoteNr == 1 && !rules.cmbFussnoteNr.empty(),
+         "the footnote-number attribute", rules.cmbFussnoteNr, true},
+        {links, "the hyperlink tag", rules.cmbHyperlinks, false},
+        {links && !rules.txtHyperlinkAttribute.empty(), "the hyperlink attribute",
+         rules.txtHyperlinkAttribute, true},
+        {lists, "the list tag", rules.txtListTag, false},
+        {lists && !rules.txtListItem.empty(), "the list item tag", rules.txtListItem, false},
+        {insert, "Tag A (insert before)", rules.txtTagA, false},
+        {insert, "Tag B (insert before)", rules.txtTagB, false},
+        {insert && !rules.txtAt1.empty(), "the first insert-before attribute", rules.txtAt1, true},
+        {insert && !rules.txtAt2.empty(), "the second insert-before attribute", rules.txtAt2, true},
+    };
+    for (const Field& field : fields) {
+        if (!field.inUse) continue;
+        if (field.attribute ? !IsXmlName(field.text) : !IsTagText(field.text)) {
+            return std::string(field.what) + " \"" + field.text + "\" is not a valid " +
+                   (field.attribute ? "XML attribute name"
+                                    : "tag (an element name, optionally with attributes)");
+        }
+    }
+    for (int r = 1; r <= RuleSet::kRows; ++r) {
+        const StyleRule& row = rules.row(r);
+        if (row.styleName.empty() || row.childElement.empty()) continue;
+        if (!IsTagText(row.childElement)) {
+            return "rule row " + std::to_string(r) + " (style \"" + row.styleName +
+                   "\"): the child element \"" + row.childElement +
+                   "\" is not a valid tag (an element name, optionally with attributes)";
+        }
+    }
+    return {};
+}
+
 bool isEmptyForRemoval(const std::string& marked) {
     return marked.empty() || marked == " ";
 }
@@ -94,6 +151,9 @@ RunResult Run::build(std::string& working) {
     if (!IsXmlName(rules_.txtRootElement)) {
         const std::string error =
             "Root-Tag \"" + rules_.txtRootElement + "\" is not a valid XML element name";
+        return stop(RunOutcome::InvalidName, error, error);
+    }
+    if (const std::string error = badOptionField(rules_); !error.empty()) {
         return stop(RunOutcome::InvalidName, error, error);
     }
     const NodeId root =
@@ -143,9 +203,11 @@ RunResult Run::convertParagraph(std::int64_t i) {
     const NodeId element = tree_.createElement(tag);
     const LevelTable before = levels_;
 
+    // A paragraph whose parent level is not open hangs under the deepest open element above
+    // its level, so that the output keeps the document's order.
     int parentLevel = level - 1;
     if (!levels_.open[parentLevel]) {
-        parentLevel = 0;
+        while (parentLevel > 0 && !levels_.open[parentLevel]) --parentLevel;
         if (level > 1 && !levelWarned_) {
             reporter_.message(
                 "problems with your rules in 'level'-definition - automatic corretion");
@@ -200,6 +262,40 @@ RunResult Run::convertParagraph(std::int64_t i) {
 std::string PrepareParagraphText(const ConversionInput& input, std::int64_t paragraph,
                                  std::string_view rawText, InlineOutput output) {
     const RuleSet& rules = input.rules;
+    // The markers' delimiters are control characters, which the saved form blanks anyway:
+    // blanked here, document text cannot pass for a marker.
+    std::string cleaned(rawText);
+    for (char& c : cleaned) {
+        if (c == markers::kOpen || c == markers::kClose) c = ' ';
+    }
+    // With footnotes off, a reference mark goes, as an optional hyphen does below.
+    if (rules.chkFussnote != 1 && input.document) {
+        const std::span<const FootnoteRef> notes = input.document->footnotes(paragraph);
+        if (!notes.empty()) {
+            std::vector<std::int64_t> marks;
+            for (const FootnoteRef& note : notes) marks.push_back(note.offset);
+            std::sort(marks.begin(), marks.end());
+            std::string kept;
+            kept.reserve(cleaned.size());
+            std::size_t next = 0;
+            std::int64_t place = 0;
+            for (std::size_t pos = 0; pos < cleaned.size(); ++place) {
+                std::size_t end = pos + 1;
+                while (end < cleaned.size() &&
+                       (static_cast<unsigned char>(cleaned[end]) & 0xC0) == 0x80)
+                    ++end;
+                while (next < marks.size() && marks[next] < place) ++next;
+                if (next < marks.size() && marks[next] == place) {
+                    kept.push_back('\x1F');  // one character still, so that offsets hold
+                } else {
+                    kept.append(cleaned, pos, end - pos);
+                }
+                pos = end;
+            }
+            cleaned.swap(kept);
+        }
+    }
+    rawText = cleaned;
     std::string text;
     if ((rules.chkSpecial == 1 || rules.chkFussnote == 1 || rules.chkHyperlinks == 1) &&
         input.document) {

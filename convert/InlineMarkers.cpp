@@ -106,22 +106,55 @@ const LinkPlace* linkAround(const std::vector<LinkPlace>& links, std::int64_t pl
 // a note's further paragraphs become blanks.
 std::string oneLine(std::string_view text) {
     std::string out(text);
-    std::replace(out.begin(), out.end(), '\r', ' ');
-    std::replace(out.begin(), out.end(), '\n', ' ');
+    for (char& c : out) {
+        if (c == '\r' || c == '\n' || c == markers::kOpen || c == markers::kClose) c = ' ';
+    }
     return out;
+}
+
+bool endsWithNoCase(std::string_view text, std::string_view suffix) {
+    if (text.size() < suffix.size()) return false;
+    const std::string_view tail = text.substr(text.size() - suffix.size());
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char c = tail[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
+// The address with a ".doc" or ".docx" extension of its path replaced: at the end of the path
+// (before any query or fragment), in any letter case, never in the host name.
+std::string replaceDocExtension(const std::string& address, const std::string& replacement) {
+    const std::size_t pathEnd = std::min(address.find_first_of("?#"), address.size());
+    const std::string_view path(address.data(), pathEnd);
+    if (const std::size_t scheme = path.find("://"); scheme != std::string_view::npos) {
+        if (path.find('/', scheme + 3) == std::string_view::npos) return address;  // host only
+    }
+    std::size_t cut = 0;
+    if (endsWithNoCase(path, ".docx")) {
+        cut = 5;
+    } else if (endsWithNoCase(path, ".doc")) {
+        cut = 4;
+    } else {
+        return address;
+    }
+    return address.substr(0, pathEnd - cut) + replacement + address.substr(pathEnd);
 }
 
 // A link address for "attribute='address'" inside element text: the saved form leaves an
 // apostrophe as it is, and the clean-up would make a line break a marker and an object
 // character a comment inside the value.
 std::string addressValue(const RuleSet& rules, std::string address) {
-    if (!rules.txtHyperlinkReplace.empty()) ReplaceAll(address, ".doc", rules.txtHyperlinkReplace);
+    if (!rules.txtHyperlinkReplace.empty())
+        address = replaceDocExtension(address, rules.txtHyperlinkReplace);
     std::string out;
     out.reserve(address.size());
     for (char c : address) {
         if (c == '\'') {
             out += markers::kApostrophe;
-        } else if (c == '\x01' || c == '\x0B' || c == '\r' || c == '\n') {
+        } else if (c == '\x01' || c == '\x0B' || c == '\r' || c == '\n' || c == markers::kOpen ||
+                   c == markers::kClose) {
             out.push_back(' ');
         } else {
             out.push_back(c);
@@ -206,6 +239,21 @@ void Marker::open(std::vector<int>& openers) {
     }
 }
 
+// Lower-case Roman numerals, as Word numbers endnotes by default ("iv", "xii").
+std::string lowerRoman(std::int64_t number) {
+    static constexpr std::pair<std::int64_t, const char*> kDigits[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    std::string out;
+    for (const auto& [value, digits] : kDigits) {
+        while (number >= value) {
+            out += digits;
+            number -= value;
+        }
+    }
+    return out;
+}
+
 void Marker::emitNote(const FootnoteRef& note) {
     if (output_ == InlineOutput::PlainText) return;
     out_ += markers::kFootnoteStart;
@@ -213,7 +261,8 @@ void Marker::emitNote(const FootnoteRef& note) {
         out_ += ' ';
         out_ += rules_.cmbFussnoteNr;
         out_ += "='";
-        out_ += NumberWithBlank(note.number);
+        // Endnotes count apart and in Roman numerals, so the two kinds never share a number.
+        out_ += note.endnote ? " " + lowerRoman(note.number) : NumberWithBlank(note.number);
         out_ += '\'';
     }
     out_ += markers::kFootnoteSpitz;

@@ -13,7 +13,9 @@ namespace tagloom {
 namespace markers {
 // An apostrophe inside a link address: the address stands in "href='…'", which the saved
 // form does not escape; the post-processing turns this token into "&apos;".
-inline constexpr std::string_view kApostrophe = "~63254627-apos~";
+inline constexpr std::string_view kApostrophe =
+    "\x0E"
+    "apos\x0F";
 }  // namespace markers
 
 // What the marking stage writes.

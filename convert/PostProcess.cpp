@@ -11,18 +11,17 @@ namespace tagloom {
 
 namespace {
 
-// The marker tokens ("~63254627-...~") the working text holds. The replacements only ever
+// The marker tokens (kOpen ... kClose) the working text holds. The replacements only ever
 // remove tokens, so a token missing here needs no pass over the (possibly large) text.
 class MarkerTokens {
 public:
     explicit MarkerTokens(const std::string& working) {
-        static constexpr std::string_view kPrefix = "~63254627-";
-        std::size_t found = working.find(kPrefix);
+        std::size_t found = working.find(markers::kOpen);
         while (found != std::string::npos) {
-            const std::size_t end = working.find('~', found + kPrefix.size());
+            const std::size_t end = working.find(markers::kClose, found + 1);
             if (end == std::string::npos) break;
             present_.emplace(working, found, end + 1 - found);
-            found = working.find(kPrefix, end + 1);
+            found = working.find(markers::kOpen, end + 1);
         }
     }
     bool has(std::string_view token) const { return present_.count(std::string(token)) != 0; }
@@ -91,14 +90,16 @@ void InsertBefore(std::string& working, const RuleSet& rules, std::string& out) 
     long long counter = 0;
     const auto attribute = [&rules](const std::string& name, const std::string& value) {
         if (name.empty()) return std::string();
-        return " " + name + "='" + (rules.chkAutoIncrement == 1 ? value : std::string()) + "'";
+        return " " + name + "='" +
+               (rules.chkAutoIncrement == 1 ? EscapedValue(value) : std::string()) + "'";
     };
+    const std::string endTag = "</" + std::string(EndName(rules.txtTagB)) + ">";
     while (found != std::string::npos) {
         ++counter;
         const std::string value = rules.txtAttValue + std::to_string(counter);
         out.append(working, pos, found - pos);
         out += "<" + rules.txtTagB + attribute(rules.txtAt1, value) +
-               attribute(rules.txtAt2, value) + "></" + rules.txtTagB + ">" + find;
+               attribute(rules.txtAt2, value) + ">" + endTag + find;
         pos = found + find.size();
         found = working.find(find, pos);
     }
@@ -160,6 +161,13 @@ void PostProcess(std::string& working, const RuleSet& rules,
         replacePair(working, scratch, tokens, markers::childStart(r), markers::childEnd(r), child);
     }
     ReplaceAll(working, "\x01", markers::kObjectComment, scratch);
+    // A marker whose option is off has nothing to become: its characters are blanks, as any
+    // control character of the text is in the saved form.
+    if (working.find_first_of(std::string_view("\x0E\x0F", 2)) != std::string::npos) {
+        for (char& c : working) {
+            if (c == markers::kOpen || c == markers::kClose) c = ' ';
+        }
+    }
     if (rules.chkInsertBefore == 1) InsertBefore(working, rules, scratch);
 }
 

@@ -24,6 +24,33 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to, s
     text.swap(out);
 }
 
+std::string EscapedValue(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out.push_back(c);
+        }
+    }
+    return out;
+}
+
 std::string NumberWithBlank(long long value) {
     return (value < 0 ? "" : " ") + std::to_string(value);
 }

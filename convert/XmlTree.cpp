@@ -1,5 +1,8 @@
 #include "convert/XmlTree.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "base/Utf8.h"
 
 namespace tagloom {
@@ -67,9 +70,20 @@ void appendEscaped(std::string& out, std::string_view text, bool attribute) {
             case '"':
                 out += attribute ? "&quot;" : "\"";
                 break;
+            case '\t':
+            case '\n':
+            case '\r':
+                // A parser reads these as blanks in an attribute value unless they are references.
+                if (attribute) {
+                    out += c == '\t' ? "&#9;" : c == '\n' ? "&#10;" : "&#13;";
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+                break;
             default:
-                if (c == 1 && !attribute) {
-                    out.push_back('\x01');
+                if ((c == 1 || c == 0x0E || c == 0x0F) && !attribute) {
+                    // the object character and the markers' delimiters, for the post-processing
+                    out.push_back(static_cast<char>(c));
                 } else if (isForbidden(c)) {
                     out.push_back(' ');
                 } else {
@@ -92,6 +106,72 @@ bool IsXmlName(std::string_view name) {
             return false;  // malformed UTF-8
         if (first ? !isNameStartChar(c) : !isNameChar(c)) return false;
         first = false;
+    }
+    return true;
+}
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The name at pos (up to a blank, "=", a quote or the end), advancing pos; empty when none.
+std::string_view nameAt(std::string_view text, std::size_t& pos) {
+    const std::size_t start = pos;
+    while (pos < text.size() && !isBlank(text[pos]) && text[pos] != '=' && text[pos] != '"' &&
+           text[pos] != '\'')
+        ++pos;
+    return text.substr(start, pos - start);
+}
+
+// "&name;", "&#digits;" or "&#xhex;" at pos (which holds "&"), advancing pos past it.
+bool referenceAt(std::string_view text, std::size_t& pos) {
+    const std::size_t end = text.find(';', pos);
+    if (end == std::string_view::npos) return false;
+    const std::string_view body = text.substr(pos + 1, end - pos - 1);
+    pos = end + 1;
+    if (body.starts_with("#x")) {
+        return body.size() > 2 &&
+               body.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string_view::npos;
+    }
+    if (body.starts_with("#")) {
+        return body.size() > 1 && body.find_first_not_of("0123456789", 1) == std::string_view::npos;
+    }
+    return IsXmlName(body);
+}
+
+}  // namespace
+
+bool IsTagText(std::string_view text) {
+    std::size_t pos = 0;
+    if (!IsXmlName(nameAt(text, pos))) return false;
+    std::vector<std::string_view> names;
+    while (pos < text.size()) {
+        const std::size_t blanks = pos;
+        while (pos < text.size() && isBlank(text[pos])) ++pos;
+        if (pos == text.size()) return true;
+        if (pos == blanks) return false;  // an attribute needs a blank in front
+        const std::string_view name = nameAt(text, pos);
+        if (!IsXmlName(name)) return false;
+        if (std::find(names.begin(), names.end(), name) != names.end()) return false;
+        names.push_back(name);
+        while (pos < text.size() && isBlank(text[pos])) ++pos;
+        if (pos == text.size() || text[pos] != '=') return false;
+        ++pos;
+        while (pos < text.size() && isBlank(text[pos])) ++pos;
+        if (pos == text.size() || (text[pos] != '"' && text[pos] != '\'')) return false;
+        const char quote = text[pos++];
+        while (pos < text.size() && text[pos] != quote) {
+            if (text[pos] == '<') return false;
+            if (text[pos] == '&') {
+                if (!referenceAt(text, pos)) return false;
+            } else {
+                ++pos;
+            }
+        }
+        if (pos == text.size()) return false;
+        ++pos;
     }
     return true;
 }

@@ -23,6 +23,11 @@ public:
 // True for an XML 1.0 Name (UTF-8).
 bool IsXmlName(std::string_view name);
 
+// A tag text as the options hold it: an element name, optionally followed by attributes
+// (blank, name, "=", a value in double or single quotes without "<" and with "&" only in
+// references), each name once, blanks allowed at the end.
+bool IsTagText(std::string_view text);
+
 // Nodes live in one array and are named by their index; removing a node only unlinks it.
 // Names, texts and attribute values are kept in one pool of characters, so a tree of a
 // million elements costs a few allocations, not millions.

@@ -1,5 +1,6 @@
-// Random documents under random rule sets: the output is always well-formed XML and carries
-// the document's text, footnotes, links and list items.
+// Random documents under random rule sets: the run is refused naming a field, or the output is
+// well-formed XML and carries the document's text in order (marker-like text, XML specials and
+// characters of every class included), its footnotes, links and list items.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -49,7 +50,19 @@ const std::vector<std::string> kRareCharacters = {"&",
                                                   "\x01",
                                                   "\x02",
                                                   "\x07",
-                                                  "\x0C"};
+                                                  "\x0C",
+                                                  "\t",
+                                                  "\x0E",
+                                                  "\x0F",
+                                                  "~63254627-b-start~",
+                                                  "~63254627-i-end~",
+                                                  "~63254627-br~",
+                                                  "~63254627-tagchild- 1-start~",
+                                                  "<!--LIST-65454-start-->",
+                                                  "\xEF\xBF\xBF",
+                                                  "\xE2\x80\xA8",
+                                                  "\xCC\x81",
+                                                  "\xEE\x80\x80"};
 
 std::string randomText(Random& random, int maxLength) {
     std::string text;
@@ -111,10 +124,8 @@ RuleSet randomRules(Random& random) {
         StyleRule& row = rules.row(r);
         row.styleName = "S" + std::to_string(r);
         row.tagText = random.pick(rowTags);
-        // Levels 1 and 2 only: with a level 3 whose level 2 is not open the element goes to the
-        // root while level 1 stays open, and a later level 2 lands ahead of it (the run's
-        // level rule), so the text would not come in document order.
-        row.level = random.percent(60) ? "1" : "2";
+        // Any level, gaps included: the output keeps the document's order whatever they are.
+        row.level = std::to_string(1 + random.below(5));
         if (random.percent(20)) row.childElement = random.percent(50) ? "span" : "em class='c'";
         if (random.percent(15)) row.slot(1) = {"title", "", -1};
         if (random.percent(20)) row.slot(2) = {"class", "v'\"&<", 0};
@@ -145,6 +156,16 @@ RuleSet randomRules(Random& random) {
         rules.txtTagA = rules.row(1).tagText;
         rules.txtTagB = "anchor";
     }
+    // Now and then a tag text that is no tag, in any field: the run must refuse it by name.
+    if (random.percent(10)) {
+        static const std::vector<std::string> broken = {
+            "", "<u>", "my list", "b class='x", "1b", "b a='1' a='2'", "b a=&x;"};
+        std::string* fields[] = {&rules.cmbSpecialBold,      &rules.cmbSpecialItalics,
+                                 &rules.cmbFussnoteTag,      &rules.cmbHyperlinks,
+                                 &rules.txtListTag,          &rules.txtListItem,
+                                 &rules.cmbSpezialLineBreak, &rules.row(1).childElement};
+        *fields[random.below(8)] = random.pick(broken);
+    }
     return rules;
 }
 
@@ -166,6 +187,11 @@ TEST(RandomDocuments, OutputIsWellFormedAndKeepsTheText) {
         RecordingReporter reporter;
         std::string output;
         const RunResult result = Convert(input, reporter, output);
+        if (result.outcome == RunOutcome::InvalidName) {
+            // Refused: the message names a field and its text.
+            EXPECT_NE(result.error.find(" is not a valid "), std::string::npos) << result.error;
+            continue;
+        }
         ASSERT_EQ(result.outcome, RunOutcome::Written) << "case " << c << ": " << result.error;
 
         pugi::xml_document xml;
@@ -174,10 +200,9 @@ TEST(RandomDocuments, OutputIsWellFormedAndKeepsTheText) {
         Found found;
         found.walk(xml);
         const Expected expected = expectedOutput(input);
-        const bool ok = parsed && output.find("~63254627") == std::string::npos &&
-                        output.find("65454") == std::string::npos && found.text == expected.text &&
-                        found.titles == expected.titles && found.footnotes == expected.footnotes &&
-                        found.links == expected.links &&
+        const bool ok = parsed && output.find_first_of("\x0E\x0F") == std::string::npos &&
+                        found.text == expected.text && found.titles == expected.titles &&
+                        found.footnotes == expected.footnotes && found.links == expected.links &&
                         (input.rules.txtListItem.empty() || found.items == expected.items);
         if (!ok) {
             ++failures;

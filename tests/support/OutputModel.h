@@ -89,8 +89,9 @@ inline MarkedText expectedText(const WordDocument& document, std::int64_t paragr
         }
         auto note = std::find_if(footnotes.begin(), footnotes.end(),
                                  [&](auto& n) { return n.offset == at; });
-        if (rules.chkFussnote == 1 && note != footnotes.end()) {
-            if (!plain) insert(note->text, formats[p]);
+        if (note != footnotes.end()) {
+            // the note's text in place of its mark; with footnotes off the mark goes alone
+            if (rules.chkFussnote == 1 && !plain) insert(note->text, formats[p]);
         } else {
             text.append(raw[p], formats[p]);
         }
@@ -107,7 +108,9 @@ inline MarkedText expectedText(const WordDocument& document, std::int64_t paragr
             if (plain || rules.cmbSpezialLineBreak.empty()) out.append(U' ', format);
         } else if (c == 0x01) {
             if (plain) out.append(U' ', format);
-        } else if (c < 0x20) {
+        } else if (c < 0x20 && c != '\t') {
+            out.append(U' ', format);
+        } else if (c == 0xFFFE || c == 0xFFFF) {
             out.append(U' ', format);
         } else {
             out.append(c, format);
