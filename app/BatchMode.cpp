@@ -1,10 +1,20 @@
 #include "app/BatchMode.h"
 
-#include <filesystem>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/ExitCodes.h"
+#include "app/TargetGuard.h"
+#include "base/MessageText.h"
+#include "convert/CharTable.h"
 #include "convert/Conversion.h"
+#include "convert/Template.h"
 #include "rules/HtmlRules.h"
 #include "rules/RuleFile.h"
 #include "source/DocumentDump.h"
@@ -15,26 +25,54 @@ namespace tagloom {
 
 namespace {
 
-bool isFile(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+// The message for an input that cannot be read as a file, or "" when it is a regular file.
+std::string inputProblem(const std::string& what, const std::string& path) {
+    const std::string prefix = "Error executing commandline - " + what;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return prefix + " not found: " + QuotedText(path);
+        return prefix + " " + QuotedText(path) + " cannot be read: " + std::strerror(errno);
+    }
+    if (S_ISDIR(info.st_mode)) return prefix + " " + QuotedText(path) + " is a directory";
+    if (!S_ISREG(info.st_mode)) return prefix + " " + QuotedText(path) + " is not a regular file";
+    return {};
 }
 
 // The analysis on the batch road: a source that cannot be opened is reported with the file
-// and the reason instead of ending the program unannounced.
-int analyse(MainState& state, const std::string& source, RunReporter& reporter) {
-    if (!isFile(source)) {
-        reporter.message("Error executing commandline - Source-File not found: " + source);
+// and the reason instead of ending the program unannounced; so is one too large for memory.
+int analyse(MainState& state, const std::string& source, RunReporter& reporter, bool verbose) {
+    if (const std::string problem = inputProblem("Source-File", source); !problem.empty()) {
+        reporter.message(problem);
         return kExitSourceUnreadable;
     }
+    const std::string prefix = "Error executing commandline - Source-File cannot be read: ";
     try {
         AnalyseSourceFile(state, source, reporter);
     } catch (const SourceError& e) {
-        reporter.message("Error executing commandline - Source-File cannot be read: " +
-                         std::string(e.what()));
+        reporter.message(prefix + QuotedText(e.file()) + ": " + PrintableText(e.reason()));
+        return kExitSourceUnreadable;
+    } catch (const std::bad_alloc&) {
+        reporter.message(prefix + QuotedText(source) + ": not enough memory to read the document");
         return kExitSourceUnreadable;
     }
+    if (verbose && state.document) {
+        for (const std::string& warning : state.document->warnings())
+            reporter.message("tagloom: " + source + ": warning: " + warning);
+    }
     return kExitWritten;
+}
+
+// The target checked against the files the run reads; a refusal is said and stops the run.
+bool targetAccepted(const std::string& target, const std::vector<RunInput>& inputs,
+                    RunReporter& reporter) {
+    const std::string refusal = TargetRefusal(target, inputs);
+    if (refusal.empty()) return true;
+    reporter.message(refusal);
+    return false;
+}
+
+std::string entityTable(const MainState& state) {
+    return (state.programDirectory / kCharTableFile).string();
 }
 
 // The window's message for a style without a row names neither; a script needs both.
@@ -80,7 +118,10 @@ void BatchReporter::message(const std::string& text, const std::string& title) {
     (void)title;
     if (drawn_) out_ << "\r\x1b[K";
     drawn_ = false;
-    out_ << oneLine(text) << '\n' << std::flush;
+    // Every line says whose it is; what came from a file cannot move the cursor.
+    const std::string line = PrintableText(oneLine(text));
+    if (!line.starts_with(kMessagePrefix)) out_ << kMessagePrefix;
+    out_ << line << '\n' << std::flush;
 }
 
 bool BatchReporter::ask(const std::string& question, const std::string& title) {
@@ -111,36 +152,83 @@ void BatchReporter::draw(bool force) {
 }
 
 int RunBatch(MainState& state, const CommandLineValues& values, RunReporter& reporter,
-             const OpenWindows& openWindows) {
-    // An empty value passes its existence test; the target is not tested.
-    if (!values.source.empty() && !isFile(values.source)) {
-        reporter.message("Error executing commandline - Source-File not found: " + values.source);
-        return kExitSourceUnreadable;
+             const OpenWindows& openWindows, bool verbose) {
+    if (!values.source.empty()) {
+        if (const std::string problem = inputProblem("Source-File", values.source);
+            !problem.empty()) {
+            reporter.message(problem);
+            return kExitSourceUnreadable;
+        }
     }
-    if (!values.rules.empty() && !isFile(values.rules)) {
-        reporter.message("Error executing commandline - Rules-File not found: " + values.rules);
-        return kExitRulesUnreadable;
+    if (!values.rules.empty()) {
+        if (const std::string problem = inputProblem("Rules-File", values.rules);
+            !problem.empty()) {
+            reporter.message(problem);
+            return kExitRulesUnreadable;
+        }
+        // A conversion without a source would write an empty document as if it had worked.
+        if (values.source.empty()) {
+            reporter.message(kSyntaxError + std::string(": a conversion needs a source document"));
+            return kExitUsage;
+        }
+        if (values.target.empty()) {
+            reporter.message("select target-file first!");
+            return kExitUsage;
+        }
+        if (!targetAccepted(values.target,
+                            {{"the source document", values.source},
+                             {"the rule set", values.rules},
+                             {"the entity table", entityTable(state)}},
+                            reporter)) {
+            return kExitConversionStopped;
+        }
     }
     if (!values.source.empty()) {
-        if (const int status = analyse(state, values.source, reporter)) return status;
+        if (const int status = analyse(state, values.source, reporter, verbose)) return status;
     }
     if (!values.target.empty()) state.txtTarget = values.target;
     if (values.rules.empty()) return openWindows(state);
     try {
-        LoadRulesAndTemplate(state, values.rules, reporter);
+        bool templateRead = true;
+        LoadRulesAndTemplate(state, values.rules, reporter, &templateRead);
+        if (!templateRead) {
+            reporter.message("the conversion stopped: nothing was written");
+            return kExitConversionStopped;
+        }
     } catch (const RuleFileError& e) {
-        reporter.message("Error executing commandline - Rules-File cannot be read: " +
-                         std::string(e.what()));
+        reporter.message(
+            "Error executing commandline - Rules-File cannot be read: " + QuotedText(e.file()) +
+            ": " + (e.line() > 0 ? "line " + std::to_string(e.line()) + ": " : "") +
+            PrintableText(e.reason()));
         return kExitRulesUnreadable;
+    }
+    // The template is known only now, from the rule set.
+    if (!targetAccepted(values.target, {{"the template", TemplatePath(state.rules)}}, reporter)) {
+        return kExitConversionStopped;
     }
     return exitFor(ConvertClick(state, reporter), reporter);
 }
 
 int RunHtml(MainState& state, const CommandLineValues& values, RunReporter& reporter,
-            std::ostream& out) {
-    if (const int status = analyse(state, values.source, reporter)) return status;
-    state.txtTarget = values.target;
-    PrepareHtmlConversion(state, reporter);
+            std::ostream& out, bool verbose) {
+    if (const std::string problem = inputProblem("Source-File", values.source); !problem.empty()) {
+        reporter.message(problem);
+        return kExitSourceUnreadable;
+    }
+    const std::string target = HtmlTarget(values.target, values.source);
+    if (!targetAccepted(target,
+                        {{"the source document", values.source},
+                         {"the template", (state.programDirectory / kHtmlTemplateName).string()},
+                         {"the entity table", entityTable(state)}},
+                        reporter)) {
+        return kExitConversionStopped;
+    }
+    if (const int status = analyse(state, values.source, reporter, verbose)) return status;
+    state.txtTarget = target;
+    if (!PrepareHtmlConversion(state, reporter)) {
+        reporter.message("the conversion stopped: nothing was written");
+        return kExitConversionStopped;
+    }
     // Documents often use more than sixteen styles: here every style no row holds is
     // converted as the automatic rules treat any other style name.
     const int status =
@@ -149,16 +237,25 @@ int RunHtml(MainState& state, const CommandLineValues& values, RunReporter& repo
                                           return HtmlRuleForStyle(styleName);
                                       }),
                 reporter);
-    if (status == kExitWritten) out << state.txtTarget << '\n';
+    if (status == kExitWritten && state.txtTarget != kStandardOutputTarget) {
+        out << state.txtTarget << '\n';
+    }
     return status;
 }
 
 int RunDump(const std::string& path, std::ostream& out, std::ostream& err) {
     try {
-        out << dumpDocument(*OpenDocument(path));
+        const std::shared_ptr<const WordDocument> document = OpenDocument(path);
+        for (const std::string& warning : document->warnings()) {
+            err << kMessagePrefix << QuotedText(path) << ": " << warning << '\n';
+        }
+        out << dumpDocument(*document);
         return kExitWritten;
     } catch (const SourceError& e) {
-        err << e.what() << '\n';
+        err << "tagloom: " << QuotedText(e.file()) << ": " << PrintableText(e.reason()) << '\n';
+        return kExitSourceUnreadable;
+    } catch (const std::bad_alloc&) {
+        err << "tagloom: " << QuotedText(path) << ": not enough memory to read the document\n";
         return kExitSourceUnreadable;
     }
 }

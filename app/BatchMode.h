@@ -12,8 +12,11 @@
 
 namespace tagloom {
 
-// Reports on a stream (stderr): each message one line; status and progress only on a
-// terminal, redrawn in place and at most a few times a second. Questions answer no.
+// The start of every line the batch mode writes on stderr.
+inline constexpr const char* kMessagePrefix = "tagloom: ";
+
+// Reports on a stream (stderr): each message one line, "tagloom: " first; status and progress only
+// on a terminal, redrawn in place and at most a few times a second. Questions answer no.
 class BatchReporter : public RunReporter {
 public:
     BatchReporter(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
@@ -46,14 +49,19 @@ using OpenWindows = std::function<int(MainState&)>;
 
 // The batch flow over the three values: existence tests, analysis, target, rule-set load,
 // conversion. Returns an exit status of app/ExitCodes.h; messages go to the reporter.
+// With verbose, the reader's warnings go to the reporter, one message each:
+// "tagloom: FILE: warning: TEXT".
 int RunBatch(MainState& state, const CommandLineValues& values, RunReporter& reporter,
-             const OpenWindows& openWindows);
+             const OpenWindows& openWindows, bool verbose = false);
+
+// The checks of RunBatch and RunHtml turn away, before anything is read, a target that
+// TargetRefusal (app/TargetGuard.h) refuses against the files the run reads.
 
 // --html: analysis, the automatic HTML rules and the conversion; a style that no row holds
 // gets what the automatic rules give any other style name. On success the target's path
 // is written to out.
 int RunHtml(MainState& state, const CommandLineValues& values, RunReporter& reporter,
-            std::ostream& out);
+            std::ostream& out, bool verbose = false);
 
 // --dump: what the reader understood of the document, on out; the failure on err.
 int RunDump(const std::string& path, std::ostream& out, std::ostream& err);

@@ -10,6 +10,13 @@ constexpr std::string_view kSourceKey = "/source:";
 constexpr std::string_view kTargetKey = " /target:";
 constexpr std::string_view kRulesKey = " /rules:";
 
+std::string trimmedBlanks(std::string_view text) {
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string_view::npos) return {};
+    const std::size_t end = text.find_last_not_of(" \t");
+    return std::string(text.substr(begin, end - begin + 1));
+}
+
 std::string usageError(const std::string& problem) {
     return "error in commandline: " + problem + "; type tagloom --help for help";
 }
@@ -26,7 +33,7 @@ Invocation parseOptions(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") return {Invocation::Mode::Help, {}, {}};
-        if (argument == "--version") return {Invocation::Mode::Version, {}, {}};
+        if (argument == "--version" || argument == "-V") return {Invocation::Mode::Version, {}, {}};
     }
     if (arguments.front() == "--convert-rules") {
         if (arguments.size() == 3 && !arguments[1].empty() && !arguments[2].empty()) {
@@ -38,6 +45,10 @@ Invocation parseOptions(const std::vector<std::string>& arguments) {
     }
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        if (argument == "--verbose") {
+            result.verbose = true;
+            continue;
+        }
         const std::size_t equals = argument.find('=');
         const std::string_view name = std::string_view(argument).substr(0, equals);
         Option* option = nullptr;
@@ -81,7 +92,7 @@ Invocation parseOptions(const std::vector<std::string>& arguments) {
     const Option& html = options[3];
     const Option& dump = options[4];
     if (dump.given) {
-        if (source.given || target.given || rules.given || html.given) {
+        if (source.given || target.given || rules.given || html.given || result.verbose) {
             result.mode = Invocation::Mode::UsageError;
             result.message = usageError("--dump takes no other option");
             return result;
@@ -104,6 +115,16 @@ Invocation parseOptions(const std::vector<std::string>& arguments) {
     if (!source.given && !rules.given) {
         result.mode = Invocation::Mode::UsageError;
         result.message = usageError("nothing to do without --source, --rules, --html or --dump");
+        return result;
+    }
+    if (rules.given && !source.given) {
+        result.mode = Invocation::Mode::UsageError;
+        result.message = usageError("a conversion by --rules needs a --source document");
+        return result;
+    }
+    if (rules.given && !target.given) {
+        result.mode = Invocation::Mode::UsageError;
+        result.message = usageError("a conversion by --rules needs a --target file");
         return result;
     }
     result.mode = Invocation::Mode::Batch;
@@ -158,13 +179,19 @@ SeedCommandLine ParseSeedCommandLine(std::string_view line) {
         return result;
     }
     result.values.rules = std::string(line.substr(rulesKey + kRulesKey.size()));
+    // A blank too many beside a key would otherwise become part of a file name.
+    for (std::string* value :
+         {&result.values.source, &result.values.target, &result.values.rules}) {
+        *value = trimmedBlanks(*value);
+    }
     result.kind = SeedCommandLine::Kind::Values;
     return result;
 }
 
 Invocation ParseArguments(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return {};
-    if (arguments.front().starts_with("--")) return parseOptions(arguments);
+    const std::string& first = arguments.front();
+    if (first.starts_with("--") || first == "-h" || first == "-V") return parseOptions(arguments);
 
     std::string line;
     for (const std::string& argument : arguments) {
@@ -206,17 +233,25 @@ std::string UsageText() {
            "  tagloom --html DOC [--target HTML]       convert DOC by the automatic HTML rules\n"
            "                                           (target: DOC.html unless given)\n"
            "  tagloom --dump DOC                       print what the reader understood of DOC\n"
+           "                                           and the damage it read around\n"
            "  tagloom --convert-rules IN OUT           rewrite the rule set IN (.rul or TOML) as\n"
            "                                           OUT, in the form its extension names\n"
            "                                           (.rul or .toml)\n"
            "  tagloom --out-dir OUT (--rules RUL | --html) [--jobs N] [--report FILE] [--update]\n"
            "          SOURCE...                        convert Word files and folders into OUT\n"
-           "  tagloom --help | --version\n"
+           "  --verbose (with --source, --html or --out-dir)\n"
+           "                                           print the damage the reader read around\n"
+           "                                           on stderr, one line per warning\n"
+           "  tagloom --help | --version               (also -h, -V)\n"
            "\n"
-           "Paths in the one-text form may hold blanks but no double quote.\n"
-           "Exit status: 0 written, 2 command line, 3 source, 4 rule set, 5 conversion stopped,\n"
-           "6 no windows (no display), 1 anything else; with --out-dir the worst of the "
-           "documents'.\n";
+           "Paths in the one-text form may hold blanks but no double quote; blanks around\n"
+           "each path are dropped. The target - writes to standard output.\n"
+           "A target that is one of the files read, a directory or another non-regular\n"
+           "file, or a file you may not write is refused before anything is read.\n"
+           "Exit status: 0 written, 2 command line, 3 source, 4 rule set, 5 conversion\n"
+           "stopped or target refused (nothing written), 6 no windows (no display),\n"
+           "1 anything else (such as standard output not writable); with --out-dir the worst\n"
+           "of the documents'.\n";
 }
 
 }  // namespace tagloom

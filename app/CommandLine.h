@@ -52,11 +52,12 @@ struct Invocation {
     Mode mode = Mode::Windows;
     CommandLineValues values;
     std::string message;
+    bool verbose = false;  // --verbose: the reader's warnings on stderr
 };
 
-// Arguments after the program name. When the first begins with "--" they are GNU-style
-// options; otherwise they are joined by blanks into the one text of the batch syntax, which
-// is what the shell split when the text was not quoted.
+// Arguments after the program name. When the first begins with "--" (or is -h or -V) they are
+// GNU-style options; otherwise they are joined by blanks into the one text of the batch syntax,
+// which is what the shell split when the text was not quoted.
 Invocation ParseArguments(const std::vector<std::string>& arguments);
 
 // The text of --help.

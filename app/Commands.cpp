@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include "base/MessageText.h"
 #include "convert/Template.h"
 #include "rules/HtmlRules.h"
 #include "rules/RuleFile.h"
@@ -28,28 +29,31 @@ void AnalyseSourceFile(MainState& state, const std::string& path, RunReporter& r
     AnalyseDocument(state, std::move(document), path, reporter);
 }
 
-RuleFileForm LoadRulesAndTemplate(MainState& state, const std::string& path,
-                                  RunReporter& reporter) {
+RuleFileForm LoadRulesAndTemplate(MainState& state, const std::string& path, RunReporter& reporter,
+                                  bool* templateRead) {
     const RuleFileForm form = LoadRuleFile(path, state.rules);
     if (state.rules.txtTemplate.empty()) {
         ClearTemplate(state.templateFrame);
-    } else {
-        ReadTemplate(state.rules, state.templateFrame, reporter);
+        if (templateRead) *templateRead = true;
+        return form;
     }
+    const bool read = ReadTemplate(state.rules, state.templateFrame, reporter);
+    if (templateRead) *templateRead = read;
     return form;
 }
 
-void PrepareHtmlConversion(MainState& state, RunReporter& reporter) {
+bool PrepareHtmlConversion(MainState& state, RunReporter& reporter) {
     state.txtTarget = HtmlTarget(state.txtTarget, state.txtSource);
     ApplyHtmlRules(state.rules);
     state.rules.txtTemplate = (state.programDirectory / kHtmlTemplateName).string();
-    ReadTemplate(state.rules, state.templateFrame, reporter);
+    return ReadTemplate(state.rules, state.templateFrame, reporter);
 }
 
 ConversionInput ConversionInputOf(const MainState& state, FallbackRule fallback) {
     ConversionInput input;
     input.document = state.document;
     input.paragraphCount = state.ParagraphCount;
+    input.sourcePath = state.txtSource;
     input.rules = state.rules;
     input.frame = state.templateFrame;
     input.fallbackRule = std::move(fallback);

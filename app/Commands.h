@@ -25,13 +25,16 @@ void AnalyseSourceFile(MainState& state, const std::string& path, RunReporter& r
 // Loads the rule set at path (either form) into state.rules, all or nothing (throws
 // RuleFileError), then reads the template it names; returns the form of the file. A rule set
 // that names no template drops the template in force, so that a template of an earlier rule
-// set never frames this one's output.
-RuleFileForm LoadRulesAndTemplate(MainState& state, const std::string& path, RunReporter& reporter);
+// set never frames this one's output. templateRead, when given, is set to false when the rule
+// set names a template that cannot be read (said on reporter), else to true.
+RuleFileForm LoadRulesAndTemplate(MainState& state, const std::string& path, RunReporter& reporter,
+                                  bool* templateRead = nullptr);
 
 // The automatic HTML rules before their conversion: the target (the source path + ".html"
 // unless one is set), the rows' tags and class attributes, the HTML options and the
-// template "html_template.txt" from the program's directory.
-void PrepareHtmlConversion(MainState& state, RunReporter& reporter);
+// template "html_template.txt" from the program's directory. Returns false when that
+// template cannot be read (said on reporter): the page would lack its head.
+bool PrepareHtmlConversion(MainState& state, RunReporter& reporter);
 
 // What a run of the active document reads: its paragraphs, the rule set, the template in
 // force and, with chkUml on, the entity table of the program's directory. fallback converts

@@ -211,6 +211,10 @@ FolderRecord convertOne(const FolderPlan::Job& job, const Shared& shared) {
             return finish(FolderRecord::Status::Failed, kExitSourceUnreadable, e.reason());
         }
         record.paragraphs = state.ParagraphCount;
+        if (state.document) {
+            const auto warnings = state.document->warnings();
+            record.warnings.assign(warnings.begin(), warnings.end());
+        }
 
         std::error_code ec;
         fs::create_directories(job.target.parent_path(), ec);
@@ -222,7 +226,10 @@ FolderRecord convertOne(const FolderPlan::Job& job, const Shared& shared) {
         state.txtTarget = record.target;
         FallbackRule fallback;
         if (shared.options.html) {
-            PrepareHtmlConversion(state, reporter);
+            if (!PrepareHtmlConversion(state, reporter)) {
+                return finish(FolderRecord::Status::Failed, kExitConversionStopped,
+                              reporter.messages);
+            }
             fallback = [](std::string_view styleName) {
                 return std::optional<StyleRule>(HtmlRuleForStyle(styleName));
             };
@@ -257,10 +264,19 @@ std::string duration(double seconds) {
 // The console of a run: failure lines, and on a terminal one progress line redrawn in place.
 class Console {
 public:
-    Console(std::ostream& err, bool terminal, std::size_t total)
-        : err_(err), terminal_(terminal), total_(total), started_(Clock::now()) {}
+    Console(std::ostream& err, bool terminal, std::size_t total, bool verbose)
+        : err_(err),
+          terminal_(terminal),
+          verbose_(verbose),
+          total_(total),
+          started_(Clock::now()) {}
 
     void record(const FolderRecord& record) {
+        if (verbose_ && !record.warnings.empty()) {
+            clear();
+            for (const std::string& warning : record.warnings)
+                err_ << "tagloom: " << record.source << ": warning: " << warning << '\n';
+        }
         if (record.status == FolderRecord::Status::Failed) {
             clear();
             err_ << "tagloom: " << record.source << ": " << record.message << '\n';
@@ -320,6 +336,7 @@ public:
 private:
     std::ostream& err_;
     bool terminal_;
+    bool verbose_;
     std::size_t total_;
     Clock::time_point started_;
     Clock::time_point lastDraw_{};
@@ -389,8 +406,10 @@ FolderArguments ParseFolderArguments(const std::vector<std::string>& arguments) 
         }
         const std::string name(optionName(argument));
         const bool hasValue = name.size() < argument.size();
-        if (name == "--html" || name == "--update") {
-            bool& flag = name == "--html" ? options.html : options.update;
+        if (name == "--html" || name == "--update" || name == "--verbose") {
+            bool& flag = name == "--html"     ? options.html
+                         : name == "--update" ? options.update
+                                              : options.verbose;
             if (hasValue) {
                 result.error = usageError(name + " takes no value");
             } else if (flag) {
@@ -558,7 +577,14 @@ int RunFolder(const FolderOptions& options, const fs::path& programDirectory, st
             return kExitRulesUnreadable;
         }
         try {
-            LoadRulesAndTemplate(shared.rules, options.rules, loadReporter);
+            bool templateRead = true;
+            LoadRulesAndTemplate(shared.rules, options.rules, loadReporter, &templateRead);
+            // Output without the template the rule set names would pass for the real thing.
+            if (!templateRead) {
+                err << "tagloom: " << oneLine(loadReporter.messages)
+                    << "; the conversion stopped: nothing was written\n";
+                return kExitConversionStopped;
+            }
         } catch (const RuleFileError& e) {
             err << "tagloom: the rule set cannot be read: " << oneLine(e.what()) << '\n';
             return kExitRulesUnreadable;
@@ -583,7 +609,7 @@ int RunFolder(const FolderOptions& options, const fs::path& programDirectory, st
     }
 
     const FolderPlan plan = PlanFolderRun(options);
-    Console console(err, terminal, plan.jobs.size() + plan.settled.size());
+    Console console(err, terminal, plan.jobs.size() + plan.settled.size(), options.verbose);
     std::mutex mutex;
     std::condition_variable changed;
     std::size_t finishedJobs = 0;

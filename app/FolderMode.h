@@ -18,6 +18,7 @@ struct FolderOptions {
     unsigned jobs = 0;                 // documents converted at once; 0: one per core
     std::string report;                // JSON Lines, one record per source; empty: none
     bool update = false;               // skip a target newer than its source and the rules
+    bool verbose = false;              // the readers' warnings on stderr, one line each
     std::vector<std::string> sources;  // Word files and folders
 };
 
@@ -41,6 +42,7 @@ struct FolderRecord {
     std::string message;
     std::int64_t paragraphs = 0;
     double seconds = 0;
+    std::vector<std::string> warnings;  // damage the reader read around
 };
 
 // One line of the report: a JSON object with the record's fields.

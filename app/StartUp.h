@@ -15,8 +15,10 @@ std::string MainWindowCaption();
 // The About box's version line, with a blank after the v ("v 1.0.0").
 std::string AboutVersionText();
 
-// True when a window could be shown: an X11 or Wayland display, or a Qt platform chosen
-// explicitly (QT_QPA_PLATFORM, e.g. "offscreen" in tests).
+// Why no window could be shown, or "" when one can: an X11 server or Wayland compositor
+// answers at DISPLAY or WAYLAND_DISPLAY, or a Qt platform is chosen explicitly
+// (QT_QPA_PLATFORM, e.g. "offscreen" in tests).
+std::string displayProblem();
 bool displayAvailable();
 
 // The whole program: reads the arguments and takes the road they ask for; returns the exit

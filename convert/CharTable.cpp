@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "base/FileRead.h"
+#include "base/MessageText.h"
 #include "base/Utf8.h"
 
 namespace tagloom {
@@ -117,8 +118,9 @@ EntityTable LoadEntityTable(const std::filesystem::path& file) {
     EntityTable entities;
     try {
         entities.table = ParseCharTable(readWholeFile(file));
-    } catch (const FileReadError&) {
-        entities.problem = file.string() + " cannot be read: the characters were not replaced";
+    } catch (const FileReadError& e) {
+        entities.problem = "the entity table " + QuotedText(file.string()) + " " + e.reason() +
+                           "; nothing was written";
     }
     return entities;
 }

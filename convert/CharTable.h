@@ -23,7 +23,7 @@ struct CharTable {
 // The entity table a run applies: the table read from its file, or why it could not be read.
 struct EntityTable {
     CharTable table;
-    std::string problem;  // not empty: the run reports it and replaces no character
+    std::string problem;  // not empty: the run stops with it and writes nothing
 };
 
 // Reads and parses the table file; a file that cannot be read gives the problem to report.

@@ -1,10 +1,17 @@
 #include "convert/Conversion.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstring>
+#include <new>
 
 #include "base/AtomicFile.h"
+#include "base/FileRead.h"
+#include "base/MessageText.h"
 #include "base/Utf8.h"
 #include "convert/CharTable.h"
 #include "convert/InlineMarkers.h"
@@ -257,6 +264,23 @@ RunResult Run::convertParagraph(std::int64_t i) {
     return {RunOutcome::Written, {}, 0};
 }
 
+// The target "-" is standard output, for pipelines; any other is replaced whole or not at all.
+void writeTarget(const std::string& target, std::string_view output) {
+    if (target != "-") {
+        WriteFileAtomically(target, output);
+        return;
+    }
+    while (!output.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, output.data(), output.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throw FileWriteError(std::string("cannot write to standard output: ") +
+                                 std::strerror(errno));
+        }
+        output.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
 }  // namespace
 
 std::string PrepareParagraphText(const ConversionInput& input, std::int64_t paragraph,
@@ -325,6 +349,11 @@ RunResult Convert(const ConversionInput& input, RunReporter& reporter, std::stri
     try {
         Run run(input, reporter);
         result = run.build(working);
+    } catch (const std::bad_alloc&) {
+        const std::string error = "the conversion stopped: there is not enough memory to convert " +
+                                  QuotedText(input.sourcePath) + "; nothing was written";
+        reporter.message(error);
+        return {RunOutcome::Failed, error, 0};
     } catch (const std::exception& e) {
         // A reader that cannot answer for a paragraph: stop before anything is written.
         const std::string error = std::string("the conversion stopped: ") + e.what();
@@ -339,11 +368,12 @@ RunResult Convert(const ConversionInput& input, RunReporter& reporter, std::stri
         reporter.progressValue(progress);
     });
     if (input.rules.chkUml == 1) {
-        if (input.entities.problem.empty()) {
-            ApplyCharTable(working, input.entities.table);
-        } else {
+        if (!input.entities.problem.empty()) {
+            // Output without its entities would pass for a good one: stop instead.
             reporter.message(input.entities.problem);
+            return {RunOutcome::Failed, input.entities.problem, 0};
         }
+        ApplyCharTable(working, input.entities.table);
     }
     output = FrameWithTemplate(input.frame, std::move(working));
     return result;
@@ -356,7 +386,7 @@ RunResult ConvertToFile(const ConversionInput& input, const std::string& target,
     RunResult result = Convert(input, reporter, output);
     if (result.outcome == RunOutcome::Written) {
         try {
-            WriteFileAtomically(target, output);
+            writeTarget(target, output);
             reporter.progressValue(input.paragraphCount + 5);
         } catch (const FileWriteError& e) {
             result = {RunOutcome::Failed, e.what(), 0};

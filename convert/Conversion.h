@@ -37,6 +37,7 @@ using FallbackRule = std::function<std::optional<StyleRule>(std::string_view sty
 struct ConversionInput {
     std::shared_ptr<const WordDocument> document;  // null only when paragraphCount is 0
     std::int64_t paragraphCount = 0;               // the run converts paragraphs 1..this
+    std::string sourcePath;                        // the document's file, for messages
     RuleSet rules;
     TemplateFrame frame;        // header and footer; count 0: the text alone
     FallbackRule fallbackRule;  // empty: every style needs a row (the automatic HTML mode sets one)

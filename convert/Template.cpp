@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/FileRead.h"
+#include "base/MessageText.h"
 
 namespace tagloom {
 
@@ -36,11 +37,21 @@ void ClearTemplate(TemplateFrame& frame) {
     frame.count = 0;
 }
 
+std::string TemplatePath(const RuleSet& rules) {
+    const std::filesystem::path name(rules.txtTemplate);
+    if (name.empty() || name.is_absolute() || rules.txtRuleset.empty()) return rules.txtTemplate;
+    const std::filesystem::path beside =
+        std::filesystem::path(rules.txtRuleset).parent_path() / name;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(beside, ec)) return beside.string();
+    return rules.txtTemplate;
+}
+
 bool ReadTemplate(RuleSet& rules, TemplateFrame& frame, RunReporter& reporter) {
-    const std::string name = rules.txtTemplate;
+    const std::string name = TemplatePath(rules);
     std::error_code ec;
     if (name.empty() || !std::filesystem::is_regular_file(name, ec)) {
-        reporter.message("Template " + name + " not found!");
+        reporter.message("Template " + QuotedText(name) + " not found!");
         rules.txtTemplate.clear();
         ClearTemplate(frame);
         return false;
@@ -49,7 +60,7 @@ bool ReadTemplate(RuleSet& rules, TemplateFrame& frame, RunReporter& reporter) {
     try {
         content = readWholeFile(name);
     } catch (const FileReadError& e) {
-        reporter.message("Template " + name + " " + e.reason());
+        reporter.message("Template " + QuotedText(name) + " " + e.reason());
         rules.txtTemplate.clear();
         ClearTemplate(frame);
         return false;

@@ -18,6 +18,10 @@ struct TemplateFrame {
     std::int64_t count = 0;
 };
 
+// The file the template's name stands for: a relative name is looked up beside the rule set
+// it came from first (where the two are kept together), then in the current folder.
+std::string TemplatePath(const RuleSet& rules);
+
 // Reads the template named by rules.txtTemplate into frame, or reports why it cannot and
 // empties rules.txtTemplate; then no template is in force.
 // Returns true when a template is in force afterwards.

@@ -1,5 +1,6 @@
 #include "rules/RuleFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -96,10 +97,28 @@ std::string numberLine(long value) {
     return (value < 0 ? "" : " ") + std::to_string(value) + " ";
 }
 
+// A line as a message shows it: at most 40 bytes, control bytes as \xNN.
 std::string quoted(std::string_view text) {
     constexpr std::size_t kShown = 40;
-    if (text.size() > kShown) return "\"" + std::string(text.substr(0, kShown)) + "...\"";
-    return "\"" + std::string(text) + "\"";
+    std::string out = "\"";
+    for (char c : text.substr(0, kShown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + (text.size() > kShown ? "...\"" : "\"");
+}
+
+bool hasControlBytes(std::string_view bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\r' && c != '\n' && c != '\t') || byte == 0x7F;
+    });
 }
 
 // --- Reading ---------------------------------------------------------------------------------
@@ -201,14 +220,6 @@ private:
     std::string out_;
     int line_ = 0;
 };
-
-std::string readRuleFile(const std::string& path) {
-    try {
-        return readWholeFile(path);
-    } catch (const FileReadError& e) {
-        throw RuleFileError(path, 0, e.reason());
-    }
-}
 
 }  // namespace
 
@@ -415,6 +426,26 @@ bool laidOutAsRul(std::string_view bytes) {
     return numberIn(3, 0, 1) && numberIn(8, 0, 1) && numberIn(16, 1, 5);
 }
 
+// A rule file's bytes. A rule file is a few KiB of text: anything far larger is something
+// else and is not read whole; NUL bytes mean a binary file or UTF-16 text.
+std::string readRuleBytes(const std::string& path) {
+    std::string bytes;
+    try {
+        bytes = readWholeFile(path, kMaxRuleFileSize, "1 MiB");
+    } catch (const FileReadError& e) {
+        const std::string reason = e.reason();
+        throw RuleFileError(
+            path, 0,
+            reason.starts_with("is larger than") ? "is not a rule file: it " + reason : reason);
+    }
+    if (bytes.find('\0') != std::string::npos) {
+        throw RuleFileError(path, 0,
+                            "is not a rule file: it holds NUL bytes (a binary file, or text in "
+                            "UTF-16)");
+    }
+    return bytes;
+}
+
 }  // namespace
 
 void ParseRuleFile(std::string_view bytes, const std::string& fileName, RuleSet& rules) {
@@ -460,9 +491,16 @@ std::string RuleFileBytes(const RuleSet& rules, RuleFileForm form, const std::st
 }
 
 RuleFileForm LoadRuleFile(const std::string& path, RuleSet& rules) {
-    const std::string bytes = readRuleFile(path);
+    const std::string bytes = readRuleBytes(path);
     RuleSet loaded = rules;
-    const RuleFileForm form = ParseRules(bytes, path, loaded);
+    RuleFileForm form = RuleFileForm::Rul;
+    try {
+        form = ParseRules(bytes, path, loaded);
+    } catch (const RuleFileError& e) {
+        if (!hasControlBytes(bytes)) throw;
+        throw RuleFileError(path, e.line(),
+                            "is not a rule file (it holds control bytes): " + e.reason());
+    }
     loaded.txtRuleset = path;
     rules = std::move(loaded);
     return form;
@@ -475,7 +513,7 @@ void ConvertRuleFile(const std::string& from, const std::string& to) {
                             "names no rule-set form: end the name in .rul or .toml (for example "
                             "rules.tagloom.toml)");
     }
-    RuleSet content = ReadRuleFileContent(readRuleFile(from), from);
+    RuleSet content = ReadRuleFileContent(readRuleBytes(from), from);
     SaveRuleFile(to, content, *form);
 }
 

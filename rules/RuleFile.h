@@ -1,6 +1,7 @@
 // The ".rul" rule-set file: 357 CR LF lines at fixed line numbers, read and written here.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,8 @@ RuleFileForm RuleFileFormOf(std::string_view bytes);
 std::optional<RuleFileForm> RuleFileFormOfName(const std::string& path);
 
 inline constexpr int kRuleFileLines = 357;
+// Larger files are refused unread: a real rule file is a few KiB.
+inline constexpr std::uintmax_t kMaxRuleFileSize = std::uintmax_t{1} << 20;
 
 // The 357 lines of the file as UTF-8 text, each ended by CR LF. Throws RuleFileError when a
 // text holds a line break (the file has no escaping, so it would shift every later line).

@@ -52,6 +52,8 @@ std::string dumpDocument(const WordDocument& document) {
                    " \"" + escaped(link.address) + "\": " + escaped(link.displayText) + "\n";
         }
     }
+    for (const std::string& warning : document.warnings())
+        out += "warning: " + escaped(warning) + "\n";
     return out;
 }
 

@@ -13,6 +13,8 @@ namespace tagloom {
 //     run 0+5 bold italic smallcaps underline=1   (only runs with some format)
 //     note 4 #1: footnote text
 //     link 6+5 "address": display text
+// then one line per warning of the reader:
+//   warning: the list tables are damaged; no paragraph is in a list
 // Control characters and backslashes in texts are escaped as \xNN.
 std::string dumpDocument(const WordDocument& document);
 

@@ -1,6 +1,7 @@
 #include "source/DocumentOpener.h"
 
 #include <algorithm>
+#include <new>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -101,18 +102,33 @@ std::unique_ptr<WordDocument> openCompoundFile(std::vector<std::uint8_t> bytes,
 }  // namespace
 
 std::unique_ptr<WordDocument> OpenDocument(const std::string& path) {
-    std::vector<std::uint8_t> bytes = readDocumentFile(path);
-    // [MS-CFB] 2.2: the compound file signature D0 CF 11 E0 A1 B1 1A E1.
-    if (startsWith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
-        return openCompoundFile(std::move(bytes), path);
+    // Running out of memory is the document's problem as far as the user can act on it:
+    // said with the file and what was being read, like any other reason it cannot be read.
+    const char* reading = "the file";
+    std::size_t size = 0;
+    try {
+        std::vector<std::uint8_t> bytes = readDocumentFile(path);
+        size = bytes.size();
+        // [MS-CFB] 2.2: the compound file signature D0 CF 11 E0 A1 B1 1A E1.
+        if (startsWith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
+            reading = "its Word 97-2003 streams";
+            return openCompoundFile(std::move(bytes), path);
+        }
+        // A local file header, or the end record of an empty archive (APPNOTE 4.3.7, 4.3.16).
+        if (startsWith(bytes, "PK\x03\x04") || startsWith(bytes, "PK\x05\x06")) {
+            reading = "the parts of its package";
+            return docx::readDocxDocument(std::move(bytes), path);
+        }
+        std::string reason = "is not a Word document (neither Word 97-2003 nor .docx)";
+        if (const std::string hint = contentHint(bytes); !hint.empty()) reason += ": " + hint;
+        throw SourceError(path, reason);
+    } catch (const std::bad_alloc&) {
+        std::string reason = std::string("there is not enough memory to read ") + reading;
+        if (size > 0) {
+            reason += " (a file of " + std::to_string((size + (1 << 20) - 1) >> 20) + " MiB)";
+        }
+        throw SourceError(path, reason);
     }
-    // A local file header, or the end record of an empty archive (APPNOTE 4.3.7, 4.3.16).
-    if (startsWith(bytes, "PK\x03\x04") || startsWith(bytes, "PK\x05\x06")) {
-        return docx::readDocxDocument(std::move(bytes), path);
-    }
-    std::string reason = "is not a Word document (neither Word 97-2003 nor .docx)";
-    if (const std::string hint = contentHint(bytes); !hint.empty()) reason += ": " + hint;
-    throw SourceError(path, reason);
 }
 
 }  // namespace tagloom

@@ -61,6 +61,16 @@ void StoredDocument::reserve(std::size_t paragraphs, std::size_t textBytes) {
     text_.reserve(textBytes);
 }
 
+void StoredDocument::warn(std::string message) {
+    if (warnings_.size() >= kMaxWarnings) return;
+    if (std::find(warnings_.begin(), warnings_.end(), message) != warnings_.end()) return;
+    warnings_.push_back(utf8::sanitize(message));
+}
+
+std::span<const std::string> StoredDocument::warnings() const {
+    return warnings_;
+}
+
 std::uint32_t StoredDocument::kindIndex(const std::string& style, const ListInfo& list) {
     // Paragraphs come in long stretches of one style: the last kind first.
     if (!kinds_.empty()) {

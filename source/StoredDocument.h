@@ -28,9 +28,11 @@ public:
     // sorted and cut so that they never overlap. Invalid UTF-8 becomes U+FFFD.
     void appendParagraph(ParagraphData paragraph);
     void reserve(std::size_t paragraphs, std::size_t textBytes);
-    // Damage the reader lived with, one line each, for the user to see.
-    void addWarning(std::string warning) { warnings_.push_back(std::move(warning)); }
-    const std::vector<std::string>& warnings() const { return warnings_; }
+    // Notes damage the reader lived with; a message given before is not repeated, and only
+    // the first kMaxWarnings are kept.
+    void warn(std::string message);
+    void addWarning(std::string warning) { warn(std::move(warning)); }
+    static constexpr std::size_t kMaxWarnings = 100;
 
     std::int64_t paragraphCount() const override;
     std::int64_t characterCount() const override;
@@ -42,6 +44,7 @@ public:
     std::span<const FormatRun> formatRuns(std::int64_t paragraph) const override;
     std::span<const FootnoteRef> footnotes(std::int64_t paragraph) const override;
     std::span<const HyperlinkSpan> hyperlinks(std::int64_t paragraph) const override;
+    std::span<const std::string> warnings() const override;
 
 private:
     // Paragraphs in a row that are alike in everything (text, style, list, formats, and no

@@ -95,6 +95,9 @@ public:
     virtual std::span<const FootnoteRef> footnotes(std::int64_t paragraph) const = 0;
     // In order of start, never overlapping; links may touch.
     virtual std::span<const HyperlinkSpan> hyperlinks(std::int64_t paragraph) const = 0;
+    // Damage the reader lived with (a broken list table, fields nested too deep, a part it
+    // skipped), one sentence each, without the file's name; empty for a sound document.
+    virtual std::span<const std::string> warnings() const { return {}; }
 };
 
 }  // namespace tagloom

@@ -61,6 +61,10 @@ void GuiReporter::post() {
     QMetaObject::invokeMethod(this, &GuiReporter::flush, Qt::QueuedConnection);
 }
 
+void GuiReporter::deliverPending() {
+    flush();
+}
+
 void GuiReporter::flush() {
     bool statusPending, maximumPending, valuePending;
     QString text;
@@ -84,7 +88,7 @@ void GuiReporter::message(const std::string& text, const std::string& title) {
     const QString qtext = QString::fromStdString(text), qtitle = QString::fromStdString(title);
     if (onWindowThread()) {
         flush();
-        desktop_.message(window_, qtext, qtitle);
+        desktop_.message(window_, qtext, qtitle, MessageKind::Warning);
         return;
     }
     // Queued behind any pending update, so the status line shows where the run stopped.
@@ -92,7 +96,7 @@ void GuiReporter::message(const std::string& text, const std::string& title) {
         this,
         [&] {
             flush();
-            desktop_.message(window_, qtext, qtitle);
+            desktop_.message(window_, qtext, qtitle, MessageKind::Warning);
         },
         Qt::BlockingQueuedConnection);
 }

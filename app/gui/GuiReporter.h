@@ -24,7 +24,10 @@ public:
     void status(const std::string& text) override;
     void progressMaximum(std::int64_t maximum) override;
     void progressValue(std::int64_t value) override;
-    // From a worker these block it until the user has answered on the window's thread.
+    // On the window's thread: shows at once what a worker has reported and not yet shown.
+    void deliverPending();
+    // From a worker these block it until the user has answered on the window's thread; the
+    // messages of a run carry the warning icon.
     void message(const std::string& text, const std::string& title = kProgramTitle) override;
     bool ask(const std::string& question, const std::string& title = kProgramTitle) override;
 

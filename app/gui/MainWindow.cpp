@@ -7,6 +7,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -16,10 +19,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStyle>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
@@ -29,6 +39,7 @@
 #include "app/gui/ClickableLabel.h"
 #include "app/gui/DocumentView.h"
 #include "app/gui/GuiReporter.h"
+#include "app/gui/PreviewPane.h"
 #include "app/gui/SpecialWindow.h"
 #include "base/AtomicFile.h"
 #include "base/FileRead.h"
@@ -37,6 +48,7 @@
 #include "rules/DtdImport.h"
 #include "rules/HtmlRules.h"
 #include "rules/RuleFile.h"
+#include "rules/StyleMatching.h"
 #include "source/Analysis.h"
 #include "source/SourceError.h"
 
@@ -111,11 +123,71 @@ QFrame* HorizontalRule() {
     return line;
 }
 
+// A path the user cannot type into: the window's colour behind it says so.
 QLineEdit* DisplayField(const char* name) {
     auto* edit = new QLineEdit;
     edit->setObjectName(name);
     edit->setReadOnly(true);
+    QPalette palette = edit->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Window));
+    edit->setPalette(palette);
     return edit;
+}
+
+// Where the window keeps what it remembers between sessions.
+constexpr const char* kSettingsOrganisation = "tagloom";
+constexpr const char* kSettingsApplication = "tagloom";
+constexpr int kRecentCount = 8;
+
+// The rule set as its file holds it: what "Save changes?" compares.
+std::string SavedForm(const RuleSet& rules) {
+    try {
+        return FormatRuleFile(rules);
+    } catch (const RuleFileError&) {
+        return "\n";  // a text no file form equals: a field holds a line break
+    }
+}
+
+// The files a run reads, with what each is to the user.
+struct RunInput {
+    const char* role;
+    std::string path;
+};
+
+std::vector<RunInput> RunInputs(const MainState& state) {
+    std::vector<RunInput> inputs{{"the source document", state.txtSource},
+                                 {"the rule set", state.rules.txtRuleset}};
+    if (state.templateFrame.count > 0) inputs.push_back({"the template", state.rules.txtTemplate});
+    if (state.rules.chkUml == 1) {
+        inputs.push_back({"the character table",
+                          (state.programDirectory / "char_conversion_table.txt").string()});
+    }
+    return inputs;
+}
+
+// Why target must not be written, or empty: it is one of the run's inputs, however written.
+std::string TargetConflict(const std::string& target, const std::vector<RunInput>& inputs) {
+    for (const RunInput& input : inputs) {
+        if (input.path.empty()) continue;
+        std::error_code error;
+        if (std::filesystem::equivalent(target, input.path, error)) {
+            return "The target \"" + target + "\" is " + input.role +
+                   ": converting would overwrite it. Please select another target file.";
+        }
+    }
+    return {};
+}
+
+// A Word document or a rule set among dropped files; empty when there is none.
+QString DroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return {};
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
+        if (suffix == "doc" || suffix == "docx" || suffix == "rul") return url.toLocalFile();
+    }
+    return {};
 }
 
 QPushButton* Button(const char* name, const QString& caption) {
@@ -146,15 +218,15 @@ QString Text(const std::string& text) {
 }  // namespace
 
 MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      state_(state),
-      desktop_(desktop) {
+    : QMainWindow(parent), state_(state), desktop_(desktop) {
     setObjectName("frmMain");
     setWindowTitle(QString::fromStdString(MainWindowCaption()));
+    setAcceptDrops(true);
     reporter_ = new GuiReporter(desktop_, this);
 
+    // Everything scrolls when the screen is smaller than the window's content.
     auto* central = new QWidget;
+    central->setObjectName("content");
     auto* layout = new QVBoxLayout(central);
     layout->setSpacing(6);
 
@@ -181,7 +253,7 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
     barStatus_->setTextVisible(false);
     KeepActiveLook(barStatus_);
     lblInfoNeu_ = PlainLabel("select source (Word-Doc), see Menu \"File\"", "lblInfoNeu");
-    // A long status text is cut, never widens the fixed window.
+    // A long status text is cut, never widens the window; the tooltip holds all of it.
     lblInfoNeu_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     KeepActiveLook(lblInfoNeu_);
     cmdViewNotepad_ = Button("cmdViewNotepad", "View Source in Notepad");
@@ -233,12 +305,17 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
     layout->addLayout(files);
     layout->addWidget(HorizontalRule());
 
-    layout->addWidget(buildRuleGrid());
+    layout->addWidget(buildRuleGrid(), 1);
     layout->addWidget(HorizontalRule());
     layout->addWidget(buildFormats());
     layout->addWidget(buildFootnotes());
     layout->addWidget(buildHyperlinks());
-    setCentralWidget(central);
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName("scroll");
+    scroll_->setWidget(central);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    setCentralWidget(scroll_);
     // One look for the three frames, with a visible border in every desktop style.
     central->setStyleSheet(
         "QGroupBox { border: 1px solid palette(mid); border-radius: 4px; margin-top: 0.7em;"
@@ -246,10 +323,24 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
         "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; }"
         "QGroupBox#fraHardFormats { font-weight: bold; }");
 
+    preview_ = new PreviewPane;
+    previewDock_ = new QDockWidget("Preview", this);
+    previewDock_->setObjectName("dockPreview");
+    previewDock_->setWidget(preview_);
+    previewDock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea |
+                                  Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::RightDockWidgetArea, previewDock_);
+    previewDock_->hide();
+    previewTimer_ = new QTimer(this);
+    previewTimer_->setInterval(200);
+    connect(previewTimer_, &QTimer::timeout, this, &MainWindow::previewTick);
+    previewTimer_->start();
+
     special_ = new SpecialWindow(state_.rules, this);
     attributes_ = new AttributeWindow(state_.rules, this);
     documentView_ = new DocumentView(this);
     buildMenus();
+    setConvertEnabled(false);
 
     connect(cmdSelectSource, &QPushButton::clicked, this, &MainWindow::selectSource);
     connect(cmdSelectTarget, &QPushButton::clicked, this, &MainWindow::selectTarget);
@@ -259,18 +350,30 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
     connect(cmdSaveRule, &QPushButton::clicked, this, &MainWindow::saveRules);
     connect(cmdImportTag, &QPushButton::clicked, this, &MainWindow::importTags);
     connect(cmdSelectTemp, &QPushButton::clicked, this, &MainWindow::selectTemplate);
-    connect(cmdView_, &QPushButton::clicked, this,
-            [this] { desktop_.openWithDefaultApplication(Text(state_.txtTarget)); });
-    connect(cmdViewNotepad_, &QPushButton::clicked, this,
-            [this] { desktop_.openInTextEditor(Text(state_.txtTarget)); });
-    connect(reporter_, &GuiReporter::statusChanged, lblInfoNeu_, &QLabel::setText);
+    connect(cmdView_, &QPushButton::clicked, this, [this] {
+        const QString target = Text(state_.txtTarget);
+        if (!desktop_.openWithDefaultApplication(target)) {
+            desktop_.message(this, "No program could be started to show " + target + ".",
+                             kProgramTitle, MessageKind::Warning);
+        }
+    });
+    connect(cmdViewNotepad_, &QPushButton::clicked, this, [this] {
+        const QString target = Text(state_.txtTarget);
+        if (!desktop_.openInTextEditor(target)) {
+            desktop_.message(this,
+                             "No text editor could be started for " + target +
+                                 ".\nSet $VISUAL or $EDITOR, or a default application for "
+                                 "plain text.",
+                             kProgramTitle, MessageKind::Warning);
+        }
+    });
+    connect(reporter_, &GuiReporter::statusChanged, this, &MainWindow::setStatus);
     connect(reporter_, &GuiReporter::progressMaximumChanged, barStatus_,
             [this](int maximum) { barStatus_->setRange(0, std::max(1, maximum)); });
     connect(reporter_, &GuiReporter::progressValueChanged, barStatus_,
             [this](int value) { barStatus_->setValue(std::min(value, barStatus_->maximum())); });
     connect(attributes_, &AttributeWindow::stored, this, [this](int row) {
-        txtAtribute_[static_cast<std::size_t>(row - 1)]->setText(
-            Text(state_.rules.row(row).summaryText));
+        showRowContent(row);
         cmbPStyle_[0]->setFocus();
     });
     connect(attributes_, &AttributeWindow::closed, this, [this] {
@@ -279,31 +382,63 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
     });
 
     refreshFromState();
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    arrangeTabOrder();
+    savedRules_ = SavedForm(state_.rules);
+    // A target named on the command line was chosen by the user.
+    confirmedTarget_ = state_.txtTarget;
 }
 
 MainWindow::~MainWindow() {
     if (worker_) worker_->wait();
+    if (previewWorker_) previewWorker_->wait();
 }
 
 void MainWindow::buildMenus() {
-    auto add = [this](QMenu* menu, const char* name, const QString& caption) {
+    auto add = [this](QMenu* menu, const char* name, const QString& caption,
+                      const QKeySequence& shortcut = {}) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(name);
+        action->setShortcut(shortcut);
         return action;
     };
-    QMenu* file = menuBar()->addMenu("File");
+    QMenu* file = menuBar()->addMenu("&File");
     file->setObjectName("mnuFile");
-    connect(add(file, "mnuSelectWord", "Select Source (Word Doc)"), &QAction::triggered, this,
-            &MainWindow::selectSource);
-    connect(add(file, "mnuTarget", "Select Target (XML or XHTML)"), &QAction::triggered, this,
-            &MainWindow::selectTarget);
+    connect(add(file, "mnuSelectWord", "Select &Source (Word Doc)...", QKeySequence::Open),
+            &QAction::triggered, this, &MainWindow::selectSource);
+    QMenu* recentDocuments = file->addMenu("Recent &Documents");
+    recentDocuments->setObjectName("mnuRecentDocuments");
+    connect(recentDocuments, &QMenu::aboutToShow, this,
+            [this, recentDocuments] { fillRecentMenu(recentDocuments, "documents"); });
+    connect(add(file, "mnuTarget", "Select &Target (XML or XHTML)...",
+                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)),
+            &QAction::triggered, this, &MainWindow::selectTarget);
     file->addSeparator();
-    connect(add(file, "mnuQuit", "Quit"), &QAction::triggered, this, &QWidget::close);
+    mnuConvert_ =
+        add(file, "mnuConvert", "&Convert with userdef. rules", QKeySequence(Qt::CTRL | Qt::Key_R));
+    mnuToHTML_ = add(file, "mnuToHTML", "Convert to &HTML autom. rules",
+                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    connect(mnuConvert_, &QAction::triggered, this, &MainWindow::convert);
+    connect(mnuToHTML_, &QAction::triggered, this, &MainWindow::convertToHtml);
+    file->addSeparator();
+    connect(add(file, "mnuNewRules", "&New Ruleset", QKeySequence::New), &QAction::triggered, this,
+            &MainWindow::newRules);
+    connect(add(file, "mnuLoadRule", "&Load Ruleset...", QKeySequence(Qt::CTRL | Qt::Key_L)),
+            &QAction::triggered, this, &MainWindow::loadRules);
+    QMenu* recentRules = file->addMenu("&Recent Rulesets");
+    recentRules->setObjectName("mnuRecentRules");
+    connect(recentRules, &QMenu::aboutToShow, this,
+            [this, recentRules] { fillRecentMenu(recentRules, "rulesets"); });
+    connect(add(file, "mnuSaveRule", "Sa&ve Rules", QKeySequence::Save), &QAction::triggered, this,
+            &MainWindow::saveRules);
+    connect(add(file, "mnuSaveRuleAs", "Save Rules &As...", QKeySequence::SaveAs),
+            &QAction::triggered, this, &MainWindow::saveRulesAs);
+    file->addSeparator();
+    connect(add(file, "mnuQuit", "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q)), &QAction::triggered,
+            this, &QWidget::close);
 
-    QMenu* etc = menuBar()->addMenu("Etc");
+    QMenu* etc = menuBar()->addMenu("&Etc");
     etc->setObjectName("mnuEtc");
-    mnuHideWord_ = add(etc, "mnuHideWord", "Hide Word");
+    mnuHideWord_ = add(etc, "mnuHideWord", "Hide &Word");
     mnuHideWord_->setCheckable(true);
     mnuHideWord_->setChecked(true);
     connect(mnuHideWord_, &QAction::toggled, this, [this](bool hidden) {
@@ -312,11 +447,15 @@ void MainWindow::buildMenus() {
     });
     connect(documentView_, &DocumentView::closedByUser, this,
             [this] { mnuHideWord_->setChecked(true); });
-    connect(add(etc, "mnuImport", "Import Taglist from DTD"), &QAction::triggered, this,
+    connect(add(etc, "mnuImport", "&Import Taglist from DTD..."), &QAction::triggered, this,
             &MainWindow::importTags);
+    connect(add(etc, "mnuSelectTemp", "Select Te&mplate (Header)..."), &QAction::triggered, this,
+            &MainWindow::selectTemplate);
+    connect(add(etc, "mnuNoTemplate", "&Remove Template"), &QAction::triggered, this,
+            &MainWindow::removeTemplate);
     etc->addSeparator();
-    mnuWhitespace_ = add(etc, "mnuWhitespace", "Insert Whitespace");
-    mnuIgnoreEmptyP_ = add(etc, "mnuIgnoreEmptyP", "Ignore empty Paragraphs");
+    mnuWhitespace_ = add(etc, "mnuWhitespace", "Insert White&space");
+    mnuIgnoreEmptyP_ = add(etc, "mnuIgnoreEmptyP", "Ignore &empty Paragraphs");
     for (auto [action, field] : {std::pair{mnuWhitespace_, &RuleSet::mnuWhitespace},
                                  std::pair{mnuIgnoreEmptyP_, &RuleSet::mnuIgnoreEmptyP}}) {
         action->setCheckable(true);
@@ -324,8 +463,13 @@ void MainWindow::buildMenus() {
             if (!refreshing_) state_.rules.*field = ticked ? -1 : 0;
         });
     }
+    QAction* showPreview = previewDock_->toggleViewAction();
+    showPreview->setObjectName("mnuPreview");
+    showPreview->setText("Show &Preview");
+    showPreview->setShortcut(QKeySequence(Qt::Key_F6));
+    etc->addAction(showPreview);
     etc->addSeparator();
-    mnuSpecialSettings_ = add(etc, "mnuSpecialSettings", "Show 'Special Settings'");
+    mnuSpecialSettings_ = add(etc, "mnuSpecialSettings", "Show 'Special Settin&gs'");
     mnuSpecialSettings_->setCheckable(true);
     connect(mnuSpecialSettings_, &QAction::toggled, this, [this](bool shown) {
         special_->setVisible(shown);
@@ -334,24 +478,48 @@ void MainWindow::buildMenus() {
     connect(special_, &SpecialWindow::closedByUser, this,
             [this] { mnuSpecialSettings_->setChecked(false); });
 
-    QMenu* help = menuBar()->addMenu("Help");
+    QMenu* help = menuBar()->addMenu("&Help");
     help->setObjectName("mnuHelp");
     std::filesystem::path directory = state_.programDirectory;
     if (directory.empty()) directory = Text(QCoreApplication::applicationDirPath());
     const QString tutorial = Text((directory / "Tutorial" / "index.html").string());
-    QString caption = "Help / Tutorial  (" + tutorial + ")";
-    connect(add(help, "mnuTutorial", caption.replace('&', "&&")), &QAction::triggered, this,
-            [this, tutorial] { desktop_.openAddress(QUrl::fromLocalFile(tutorial)); });
-    connect(add(help, "mnuWebSite", QString("Online-Tutorial (") + kProjectAddress + ")"),
+    QString caption = "Help / &Tutorial  (" + QString(tutorial).replace('&', "&&") + ")";
+    connect(add(help, "mnuTutorial", caption, QKeySequence::HelpContents), &QAction::triggered,
+            this, [this, tutorial] { desktop_.openAddress(QUrl::fromLocalFile(tutorial)); });
+    connect(add(help, "mnuWebSite", QString("&Online-Tutorial (") + kProjectAddress + ")"),
             &QAction::triggered, this, [this] { desktop_.openAddress(QUrl(kProjectAddress)); });
-    connect(add(help, "mnudCLHelp", "Commandline Help"), &QAction::triggered, this,
+    connect(add(help, "mnudCLHelp", "&Commandline Help"), &QAction::triggered, this,
             [this] { desktop_.message(this, kMenuSyntaxHelp, kProgramTitle); });
     help->addSeparator();
-    connect(add(help, "mnuInfo", "About tagloom"), &QAction::triggered, this, [this] {
+    connect(add(help, "mnuInfo", "&About tagloom"), &QAction::triggered, this, [this] {
         if (!about_) about_ = new AboutBox(desktop_, this);
         about_->show();
         about_->raise();
     });
+}
+
+void MainWindow::fillRecentMenu(QMenu* menu, const QString& kind) {
+    menu->clear();
+    const QStringList files = QSettings(kSettingsOrganisation, kSettingsApplication)
+                                  .value("recent/" + kind)
+                                  .toStringList();
+    if (files.isEmpty()) menu->addAction("(none)")->setEnabled(false);
+    int n = 0;
+    for (const QString& path : files) {
+        ++n;
+        QString caption = path;
+        caption.replace('&', "&&");
+        if (n < 10) caption = "&" + QString::number(n) + "  " + caption;
+        QAction* action = menu->addAction(caption);
+        action->setEnabled(QFileInfo::exists(path));
+        connect(action, &QAction::triggered, this, [this, kind, path] {
+            if (kind == "documents") {
+                analyseSource(path);
+            } else if (maybeSaveRules()) {
+                loadRulesFrom(path);
+            }
+        });
+    }
 }
 
 QWidget* MainWindow::buildRuleGrid() {
@@ -371,6 +539,12 @@ QWidget* MainWindow::buildRuleGrid() {
             grid->addWidget(PlainLabel(heading), 0, c++);
     }
     grid->setColumnMinimumWidth(4, 18);
+    // Wider windows give the room to the names and the Special column.
+    for (int c0 : {0, kColumnsPerHalf}) {
+        grid->setColumnStretch(c0, 3);
+        grid->setColumnStretch(c0 + 1, 2);
+        grid->setColumnStretch(c0 + 3, 3);
+    }
     for (int r = 1; r <= RuleSet::kRows; ++r) {
         const std::size_t i = static_cast<std::size_t>(r - 1);
         const QString n = QString::number(r);
@@ -381,7 +555,8 @@ QWidget* MainWindow::buildRuleGrid() {
         style->setObjectName("cmbPStyle_" + n);
         style->setEditable(true);
         style->setInsertPolicy(QComboBox::NoInsert);
-        style->setFixedWidth(170);
+        style->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        style->setMinimumContentsLength(12);
         connect(style, &QComboBox::currentTextChanged, this, [this, r](const QString& text) {
             if (!refreshing_) state_.rules.row(r).styleName = Text(text);
         });
@@ -390,7 +565,8 @@ QWidget* MainWindow::buildRuleGrid() {
         tag->setObjectName("cmbTagStart_" + n);
         tag->setEditable(true);
         tag->setInsertPolicy(QComboBox::NoInsert);
-        tag->setFixedWidth(110);
+        tag->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        tag->setMinimumContentsLength(7);
         for (const char* seed : kSeedTags) tag->addItem(seed);
         connect(tag, &QComboBox::currentTextChanged, this, [this, r](const QString& text) {
             if (!refreshing_) state_.rules.row(r).tagText = Text(text);
@@ -400,7 +576,6 @@ QWidget* MainWindow::buildRuleGrid() {
         auto* level = new QComboBox;
         level->setObjectName("cmbTagLevel_" + n);
         level->addItems({"1", "2", "3", "4", "5"});
-        level->setFixedWidth(52);
         connect(level, &QComboBox::currentTextChanged, this, [this, r](const QString& text) {
             if (!refreshing_) state_.rules.row(r).level = Text(text);
         });
@@ -408,12 +583,13 @@ QWidget* MainWindow::buildRuleGrid() {
         auto* summary = new QLineEdit;
         summary->setObjectName("txtAtribute_" + n);
         summary->setReadOnly(true);
-        summary->setFixedWidth(150);
+        summary->setMinimumWidth(120);
         summary->setCursor(Qt::PointingHandCursor);
-        summary->setToolTip("click to set the attributes of this row");
         summary->setProperty("row", r);
         summary->installEventFilter(this);
 
+        for (QWidget* w : std::initializer_list<QWidget*>{style, tag, summary})
+            w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         grid->addWidget(style, line, c0);
         grid->addWidget(tag, line, c0 + 1);
         grid->addWidget(level, line, c0 + 2);
@@ -424,6 +600,7 @@ QWidget* MainWindow::buildRuleGrid() {
         txtAtribute_[i] = summary;
     }
     outer->addLayout(grid);
+    outer->addStretch();
     return box;
 }
 
@@ -432,7 +609,8 @@ QComboBox* MainWindow::tagCombo(const QString& name, std::string RuleSet::*field
     combo->setObjectName(name);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setFixedWidth(90);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(6);
     for (const char* seed : kSeedTags) combo->addItem(seed);
     connect(combo, &QComboBox::currentTextChanged, this, [this, field](const QString& text) {
         if (!refreshing_) state_.rules.*field = Text(text);
@@ -581,7 +759,7 @@ void MainWindow::refreshFromState() {
         cmbPStyle_[i]->setEditText(Text(row.styleName));
         cmbTagStart_[i]->setEditText(Text(row.tagText));
         cmbTagLevel_[i]->setCurrentText(Text(row.level));
-        txtAtribute_[i]->setText(Text(row.summaryText));
+        showRowContent(r);
     }
     for (auto [name, field] : {std::pair{"cmbSpezialLineBreak", &RuleSet::cmbSpezialLineBreak},
                                std::pair{"cmbSpecialItalics", &RuleSet::cmbSpecialItalics},
@@ -612,9 +790,45 @@ void MainWindow::refreshFromState() {
     applyEnablingRules();
 }
 
+void MainWindow::showRowContent(int row) {
+    // Everything the row carries, computed from the row itself: the stored summary text is
+    // not rebuilt by every producer (the automatic HTML rules set slot 1 without it).
+    QLineEdit* field = txtAtribute_[static_cast<std::size_t>(row - 1)];
+    const QString text = Text(RowContentText(state_.rules.row(row)));
+    field->setText(text);
+    field->setCursorPosition(0);
+    field->setToolTip(text.isEmpty() ? QString("click to set the attributes of this row")
+                                     : text + "\n(click to change the attributes of this row)");
+}
+
+void MainWindow::setStatus(const QString& text) {
+    lblInfoNeu_->setText(text);
+    lblInfoNeu_->setToolTip(text);
+}
+
+void MainWindow::setConvertEnabled(bool enabled) {
+    for (QPushButton* b : {cmdConvert_, cmdToHTML_}) b->setEnabled(enabled);
+    for (QAction* a : {mnuConvert_, mnuToHTML_}) a->setEnabled(enabled);
+}
+
+void MainWindow::setViewersEnabled(bool enabled) {
+    for (QPushButton* b : {cmdView_, cmdViewNotepad_}) b->setEnabled(enabled);
+}
+
+bool MainWindow::rulesChanged() const {
+    return SavedForm(state_.rules) != savedRules_;
+}
+
 void MainWindow::noteAnalysed() {
-    cmdConvert_->setEnabled(true);
-    cmdToHTML_->setEnabled(true);
+    // Work already saved stays saved: the rows only move and gain proposals.
+    const bool saved = !rulesChanged();
+    const StyleMatch match = MatchRulesToStyles(state_.rules, state_.UsedStyles, ProposedTag);
+    if (saved) savedRules_ = SavedForm(state_.rules);
+    showAnalysis(match);
+}
+
+void MainWindow::showAnalysis(const StyleMatch& match) {
+    setConvertEnabled(true);
     // Rows 1..16 offer the first sixteen styles of the document, in order of first use.
     refreshing_ = true;
     QStringList offered;
@@ -627,11 +841,58 @@ void MainWindow::noteAnalysed() {
     refreshing_ = false;
     refreshFromState();
     if (state_.document) {
-        lblInfoNeu_->setText(Text(AnalysisStatusText(
-            state_.document->characterCount(), state_.ParagraphCount, state_.UsedStyleCount())));
+        std::string status = AnalysisStatusText(state_.document->characterCount(),
+                                                state_.ParagraphCount, state_.UsedStyleCount());
+        // The rows' pairing goes before the request to choose a target.
+        const std::size_t cut = status.find(" -- ");
+        status.insert(cut == std::string::npos ? status.size() : cut,
+                      " -- " + StyleMatchText(match));
+        setStatus(Text(status));
     }
     barStatus_->setValue(0);
     documentView_->setDocument(state_.document, Text(state_.txtSource));
+    preview_->setParagraphCount(state_.document ? state_.ParagraphCount : 0);
+    previewShown_.clear();
+}
+
+void MainWindow::previewTick() {
+    if (!state_.document || isBusy() || previewWorker_ || !previewDock_->isVisible()) return;
+    // Everything that shapes the output: the rules as saved, the option the file lacks, the
+    // paragraphs chosen, the document.
+    std::string key = SavedForm(state_.rules);
+    key += '\n' + std::to_string(state_.rules.chkMergeTags) + '\n' +
+           std::to_string(preview_->firstParagraph()) + '\n' + state_.txtSource + '\n' +
+           std::to_string(reinterpret_cast<std::uintptr_t>(state_.document.get()));
+    if (key == previewShown_) return;
+    if (key != previewSeen_) {
+        previewSeen_ = std::move(key);
+        return;
+    }
+    startPreview(key);
+}
+
+void MainWindow::startPreview(const std::string& key) {
+    // A copy of what a run reads, taken here on the window's thread: the worker never sees
+    // the state while the user edits it.
+    auto snapshot = std::make_shared<MainState>();
+    snapshot->rules = state_.rules;
+    snapshot->document = state_.document;
+    snapshot->ParagraphCount = state_.ParagraphCount;
+    snapshot->programDirectory = state_.programDirectory;
+    const std::int64_t first = preview_->firstParagraph();
+    const bool html =
+        state_.rules.txtRootElement == "body" || state_.rules.txtRootElement == "html";
+    auto result = std::make_shared<PreviewResult>();
+    previewWorker_ = QThread::create([snapshot, first, result] {
+        *result = PreviewParagraphs(*snapshot, first, PreviewPane::kParagraphs);
+    });
+    connect(previewWorker_, &QThread::finished, this, [this, key, result, html] {
+        previewWorker_->deleteLater();
+        previewWorker_ = nullptr;
+        previewShown_ = key;
+        preview_->showResult(*result, html);
+    });
+    previewWorker_->start();
 }
 
 void MainWindow::setInputEnabled(bool enabled) {
@@ -639,11 +900,32 @@ void MainWindow::setInputEnabled(bool enabled) {
     // the other windows are its children and would go grey with it.
     centralWidget()->setEnabled(enabled);
     menuBar()->setEnabled(enabled);
+    setAcceptDrops(enabled);
 }
 
-std::optional<QString> MainWindow::askForFile(const FileRequest& request) {
-    return desktop_.chooseFile(this, request);
+std::optional<QString> MainWindow::askForFile(const char* kind, FileRequest request) {
+    QSettings settings(kSettingsOrganisation, kSettingsApplication);
+    const QString key = QString("folders/") + kind;
+    const QString folder = settings.value(key).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) request.directory = folder;
+    std::optional<QString> path = desktop_.chooseFile(this, request);
+    if (path && !path->isEmpty()) settings.setValue(key, QFileInfo(*path).absolutePath());
+    return path;
 }
+
+namespace {
+
+void AddRecent(const QString& kind, const QString& path) {
+    QSettings settings(kSettingsOrganisation, kSettingsApplication);
+    const QString key = "recent/" + kind;
+    QStringList files = settings.value(key).toStringList();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    files.removeAll(absolute);
+    files.prepend(absolute);
+    settings.setValue(key, files.mid(0, kRecentCount));
+}
+
+}  // namespace
 
 void MainWindow::runInBackground(std::function<void(RunReporter&)> work,
                                  std::function<void(std::exception_ptr)> done) {
@@ -664,141 +946,259 @@ void MainWindow::runInBackground(std::function<void(RunReporter&)> work,
         QApplication::restoreOverrideCursor();
         setInputEnabled(true);
         special_->setEnabled(true);
+        reporter_->deliverPending();
         done(*failure);
         emit commandFinished();
     });
     worker_->start();
 }
 
-void MainWindow::reportUnexpected(std::exception_ptr failure, const MainState& before,
-                                  const char* prefix) {
+QString MainWindow::reportUnexpected(std::exception_ptr failure, const MainState& before,
+                                     const char* prefix) {
     std::string reason;
     const int number = NumberOf(failure, reason);
     state_ = before;
     refreshFromState();
     desktop_.message(this, QString(prefix) + QString::number(number) + "\n" + Text(reason),
-                     kProgramTitle);
+                     kProgramTitle, MessageKind::Error);
+    return Text(reason);
 }
 
 void MainWindow::selectSource() {
-    const auto path = askForFile(
-        {"Select Word File", "Word File (*.doc *.docx)", QString(), QDir::currentPath(), false});
+    const auto path = askForFile("source", {"Select Word File", "Word File (*.doc *.docx)",
+                                            QString(), QDir::currentPath(), false});
     if (!path || path->isEmpty()) return;
+    analyseSource(*path);
+}
+
+void MainWindow::analyseSource(const QString& path) {
     const MainState before = state_;
-    state_.txtSource = Text(*path);
-    txtSource_->setText(*path);
+    state_.txtSource = Text(path);
+    txtSource_->setText(path);
     const QString status = lblInfoNeu_->text();
-    lblInfoNeu_->setText("please wait, checking doc ...");
+    setStatus("please wait, checking doc ...");
     const std::string source = state_.txtSource;
     runInBackground(
         [this, source](RunReporter& reporter) { AnalyseSourceFile(state_, source, reporter); },
-        [this, before, status](std::exception_ptr failure) {
+        [this, before, status, path](std::exception_ptr failure) {
             if (failure) {
                 barStatus_->setValue(0);
-                lblInfoNeu_->setText(status);
+                setStatus(status);
                 reportUnexpected(failure, before);
                 return;
             }
+            // The analysis wrote the document's styles into the rows by position; the rows
+            // as they were follow their style names instead.
+            state_.rules.rows = before.rules.rows;
+            if (state_.txtSource != before.txtSource) confirmedTarget_.clear();
+            AddRecent("documents", path);
             noteAnalysed();
+            // What the reader read around, once the analysis stands.
+            if (state_.document && !state_.document->warnings().empty()) {
+                QString text = "The document was read, but parts of it are damaged:";
+                for (const std::string& warning : state_.document->warnings())
+                    text += "\n- " + Text(warning);
+                desktop_.message(this, text, kProgramTitle);
+            }
         });
 }
 
 void MainWindow::selectTarget() {
     const auto path =
-        askForFile({"Select Target-File ", "XML or XHTML File (xml, html, xhtml) (*.*ml)",
-                    Text(state_.txtTarget), QDir::currentPath(), true});
+        askForFile("target", {"Select Target-File ", "XML or XHTML File (xml, html, xhtml) (*.*ml)",
+                              Text(state_.txtTarget), QDir::currentPath(), true});
     if (!path || path->isEmpty()) return;
+    // The save dialog has asked before choosing an existing file.
     state_.txtTarget = Text(*path);
+    confirmedTarget_ = state_.txtTarget;
     txtTarget_->setText(*path);
-    lblInfoNeu_->setText(
+    setStatus(
         "ok, please set conversion rules, see menu 'Help' for details; press 'Convert' to start");
 }
 
+bool MainWindow::targetMayBeWritten() {
+    const std::string& target = state_.txtTarget;
+    if (target.empty()) return true;  // the run itself asks for one
+    const std::string conflict = TargetConflict(target, RunInputs(state_));
+    if (!conflict.empty()) {
+        desktop_.message(this, Text(conflict), kProgramTitle, MessageKind::Error);
+        setStatus("not converted: the target is one of the files the conversion reads");
+        return false;
+    }
+    std::error_code error;
+    if (target != confirmedTarget_ && std::filesystem::exists(target, error)) {
+        if (!desktop_.ask(
+                this,
+                "The target file " + Text(target) + " already exists.\nDo you want to replace it?",
+                kProgramTitle)) {
+            setStatus("not converted: the existing target was kept");
+            return false;
+        }
+    }
+    return true;
+}
+
+void MainWindow::noteRunEnded(const RunResult& result) {
+    switch (result.outcome) {
+        case RunOutcome::NoTarget:
+            return;
+        case RunOutcome::Written:
+            confirmedTarget_ = state_.txtTarget;
+            break;
+        default:
+            setStatus("conversion failed: " + Text(result.error));
+            break;
+    }
+    setViewersEnabled(true);
+}
+
 void MainWindow::convert() {
+    if (!targetMayBeWritten()) return;
     const MainState before = state_;
-    auto outcome = std::make_shared<RunOutcome>(RunOutcome::Failed);
+    auto result = std::make_shared<RunResult>();
     runInBackground(
-        [this, outcome](RunReporter& reporter) {
-            *outcome = ConvertClick(state_, reporter).outcome;
-        },
-        [this, before, outcome](std::exception_ptr failure) {
+        [this, result](RunReporter& reporter) { *result = ConvertClick(state_, reporter); },
+        [this, before, result](std::exception_ptr failure) {
             if (failure) {
-                reportUnexpected(failure, before);
+                const QString reason = reportUnexpected(failure, before);
+                setStatus("conversion failed: " + reason);
                 return;
             }
-            if (*outcome != RunOutcome::NoTarget) {
-                cmdView_->setEnabled(true);
-                cmdViewNotepad_->setEnabled(true);
-            }
+            noteRunEnded(*result);
         });
 }
 
 void MainWindow::convertToHtml() {
     const MainState before = state_;
+    const bool saved = !rulesChanged();
     try {
         PrepareHtmlConversion(state_, *reporter_);
     } catch (...) {
         reportUnexpected(std::current_exception(), before);
         return;
     }
+    if (!targetMayBeWritten()) {
+        state_ = before;
+        refreshFromState();
+        return;
+    }
+    // Proposed rules: work already saved stays saved.
+    if (saved) savedRules_ = SavedForm(state_.rules);
     refreshFromState();
     // Documents have more styles than the sixteen rows: the others become classed paragraphs.
     const FallbackRule htmlRule = [](std::string_view style) -> std::optional<StyleRule> {
         return HtmlRuleForStyle(style);
     };
+    auto result = std::make_shared<RunResult>();
     runInBackground(
-        [this, htmlRule](RunReporter& reporter) {
-            ConvertActiveDocument(state_, reporter, htmlRule);
+        [this, result, htmlRule](RunReporter& reporter) {
+            *result = ConvertActiveDocument(state_, reporter, htmlRule);
         },
-        [this, before](std::exception_ptr failure) {
+        [this, before, result](std::exception_ptr failure) {
             if (failure) {
-                reportUnexpected(failure, before);
+                const QString reason = reportUnexpected(failure, before);
+                setStatus("conversion failed: " + reason);
                 return;
             }
-            cmdView_->setEnabled(true);
-            cmdViewNotepad_->setEnabled(true);
-            desktop_.openWithDefaultApplication(Text(state_.txtTarget));
+            noteRunEnded(*result);
+            if (result->outcome == RunOutcome::Written)
+                desktop_.openWithDefaultApplication(Text(state_.txtTarget));
         });
 }
 
+bool MainWindow::maybeSaveRules() {
+    if (!rulesChanged()) return true;
+    switch (
+        desktop_.askYesNoCancel(this, "The rules have changed.\nSave changes?", kProgramTitle)) {
+        case Answer::Yes:
+            return saveRules();  // a cancelled save dialog cancels the command too
+        case Answer::No:
+            return true;
+        case Answer::Cancel:
+            break;
+    }
+    return false;
+}
+
+void MainWindow::newRules() {
+    if (!maybeSaveRules()) return;
+    state_.rules = RuleSet{};
+    ClearTemplate(state_.templateFrame);
+    if (state_.document) MatchRulesToStyles(state_.rules, state_.UsedStyles, ProposedTag);
+    savedRules_ = SavedForm(state_.rules);
+    refreshFromState();
+    setStatus("new rule set: default options, one row for each style of the document");
+}
+
 void MainWindow::loadRules() {
-    const auto path = askForFile({"Load Ruleset ", "Ruleset File (*.rul *.toml)",
-                                  Text(state_.rules.txtRuleset), QDir::currentPath(), false});
+    if (!maybeSaveRules()) return;
+    const auto path =
+        askForFile("rules", {"Load Ruleset ", "Ruleset File (*.rul *.toml)",
+                             Text(state_.rules.txtRuleset), QDir::currentPath(), false});
     if (!path || path->isEmpty()) return;
+    loadRulesFrom(*path);
+}
+
+void MainWindow::loadRulesFrom(const QString& path) {
     const MainState before = state_;
     try {
-        ruleForm_ = LoadRulesAndTemplate(state_, Text(*path), *reporter_);
+        ruleForm_ = LoadRulesAndTemplate(state_, Text(path), *reporter_);
     } catch (...) {
         reportUnexpected(std::current_exception(), before, "unexspected error nr:");
         return;
     }
+    savedRules_ = SavedForm(state_.rules);
+    AddRecent("rulesets", path);
     refreshFromState();
+    if (state_.document) {
+        int covered = 0;
+        for (const std::string& style : state_.UsedStyles)
+            covered += state_.rules.FindRuleRow(style) != 0 ? 1 : 0;
+        setStatus(QString("ruleset loaded: %1 of %2 styles of the document have a rule")
+                      .arg(covered)
+                      .arg(state_.UsedStyles.size()));
+    }
 }
 
-void MainWindow::saveRules() {
+bool MainWindow::saveRules() {
+    if (state_.rules.txtRuleset.empty()) return saveRulesAs();
+    return saveRulesTo(Text(state_.rules.txtRuleset));
+}
+
+bool MainWindow::saveRulesAs() {
     // Both forms; the one of the file loaded or saved last comes first and is taken for a
     // name that ends in neither extension.
     const QString rul = "Ruleset File (*.rul)", toml = "Readable Ruleset File (*.toml)";
-    const auto path = askForFile(
-        {"Save Ruleset ", ruleForm_ == RuleFileForm::Toml ? toml + ";;" + rul : rul + ";;" + toml,
-         Text(state_.rules.txtRuleset), QDir::currentPath(), true});
-    if (!path || path->isEmpty()) return;
+    const bool readable = ruleForm_ == RuleFileForm::Toml;
+    FileRequest request{"Save Ruleset ", readable ? toml + ";;" + rul : rul + ";;" + toml,
+                        Text(state_.rules.txtRuleset), QDir::currentPath(), true};
+    request.defaultSuffix = readable ? "toml" : "rul";
+    const auto path = askForFile("rules", request);
+    if (!path || path->isEmpty()) return false;
+    return saveRulesTo(*path);
+}
+
+bool MainWindow::saveRulesTo(const QString& path) {
     const MainState before = state_;
     try {
-        const RuleFileForm form = RuleFileFormOfName(Text(*path)).value_or(ruleForm_);
-        SaveRuleFile(Text(*path), state_.rules, form);
+        const RuleFileForm form = RuleFileFormOfName(Text(path)).value_or(ruleForm_);
+        SaveRuleFile(Text(path), state_.rules, form);
         ruleForm_ = form;
     } catch (...) {
         reportUnexpected(std::current_exception(), before);
-        return;
+        return false;
     }
-    txtRuleset_->setText(*path);
-    desktop_.message(this, "Ruleset " + *path + " saved", kProgramTitle);
+    savedRules_ = SavedForm(state_.rules);
+    AddRecent("rulesets", path);
+    txtRuleset_->setText(path);
+    desktop_.message(this, "Ruleset " + path + " saved", kProgramTitle);
+    return true;
 }
 
 void MainWindow::importTags() {
-    const auto path = askForFile({"Select DTD ", "DTD File (*.dtd)", Text(state_.rules.txtRuleset),
-                                  QDir::currentPath(), false});
+    const auto path =
+        askForFile("dtd", {"Select DTD ", "DTD File (*.dtd)", Text(state_.rules.txtRuleset),
+                           QDir::currentPath(), false});
     if (!path || path->isEmpty()) return;
     const MainState before = state_;
     std::vector<std::string> names;
@@ -827,15 +1227,11 @@ void MainWindow::importTags() {
 }
 
 void MainWindow::selectTemplate() {
-    const auto path = askForFile({"Select XML Template ", "Template File (*.txt)",
-                                  Text(state_.rules.txtTemplate), QDir::currentPath(), false});
-    if (!path) {
-        state_.rules.txtTemplate.clear();
-        ClearTemplate(state_.templateFrame);
-        txtTemplate_->clear();
-        return;
-    }
-    if (path->isEmpty()) return;
+    const auto path =
+        askForFile("template", {"Select XML Template ", "Template File (*.txt)",
+                                Text(state_.rules.txtTemplate), QDir::currentPath(), false});
+    // A cancel keeps the template in force; "Remove Template" drops it.
+    if (!path || path->isEmpty()) return;
     const MainState before = state_;
     try {
         // The field holds the bare name, read from the chosen folder, which becomes current.
@@ -848,6 +1244,12 @@ void MainWindow::selectTemplate() {
         return;
     }
     txtTemplate_->setText(Text(state_.rules.txtTemplate));
+}
+
+void MainWindow::removeTemplate() {
+    state_.rules.txtTemplate.clear();
+    ClearTemplate(state_.templateFrame);
+    txtTemplate_->clear();
 }
 
 void MainWindow::openAttributeEditor(int row) {
@@ -872,15 +1274,86 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (isBusy()) {
+    if (isBusy() || !maybeSaveRules()) {
         event->ignore();
         return;
     }
+    QSettings settings(kSettingsOrganisation, kSettingsApplication);
+    settings.setValue("window/geometry", saveGeometry());
+    settings.setValue("window/state", saveState());
     attributes_->hide();
     if (about_) about_->close();
     special_->hide();
     documentView_->hide();
     event->accept();
+}
+
+}  // namespace tagloom::gui
+
+namespace tagloom::gui {
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!isBusy() && centralWidget()->isEnabled() && !DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty() || isBusy() || !centralWidget()->isEnabled()) return;
+    event->acceptProposedAction();
+    if (QFileInfo(path).suffix().compare("rul", Qt::CaseInsensitive) == 0) {
+        if (maybeSaveRules()) loadRulesFrom(path);
+    } else {
+        analyseSource(path);
+    }
+}
+
+void MainWindow::arrangeTabOrder() {
+    // Band by band as the eye reads them; the rule grid row by row, left half first.
+    std::vector<QWidget*> chain;
+    for (const char* name :
+         {"txtSource", "cmdSelectSource", "cmdConvert", "cmdToHTML", "txtTarget", "cmdSelectTarget",
+          "cmdViewNotepad", "cmdView", "txtRuleset", "cmdLoadRule", "cmdSaveRule", "cmdImportTag",
+          "txtTemplate", "cmdSelectTemp", "txtRootElement"})
+        chain.push_back(findChild<QWidget*>(name));
+    for (std::size_t i = 0; i < cmbPStyle_.size(); ++i) {
+        chain.insert(chain.end(),
+                     {cmbPStyle_[i], cmbTagStart_[i], cmbTagLevel_[i], txtAtribute_[i]});
+    }
+    for (const char* name :
+         {"chkSpecial", "cmbSpecialItalics", "cmbSpezialUnderline", "cmbSpecialBold",
+          "cmbSpecialSmallCaps", "cmbSpezialLineBreak", "chkUml", "chkMergeTags", "chkFussnote",
+          "cmbFussnoteTag", "chkFussnoteNr", "cmbFussnoteNr", "chkHyperlinks", "cmbHyperlinks",
+          "txtHyperlinkAttribute", "txtHyperlinkReplace"})
+        chain.push_back(findChild<QWidget*>(name));
+    for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+QSize MainWindow::fittingSize(const QRect& available) const {
+    // The content's own size, the menu bar and the frame the window manager adds.
+    const QWidget* content = scroll_->widget();
+    QSize wanted = content->sizeHint();
+    wanted.rheight() += menuBar()->sizeHint().height();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize frame = frameGeometry().size() - geometry().size();
+    // Before the window manager has framed the window: room for a title bar and borders.
+    if (frame.isEmpty()) frame = QSize(8, 40);
+    const QSize room = available.size() - frame;
+    // Where the height does not fit, a vertical scroll bar needs room beside the content.
+    if (wanted.height() > room.height()) wanted.rwidth() += scrollBar;
+    if (wanted.width() > room.width()) wanted.rheight() += scrollBar;
+    return wanted.boundedTo(room);
+}
+
+bool MainWindow::restoreSavedGeometry() {
+    const QByteArray geometry = QSettings(kSettingsOrganisation, kSettingsApplication)
+                                    .value("window/geometry")
+                                    .toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) return false;
+    // The preview's dock where the user left it.
+    restoreState(
+        QSettings(kSettingsOrganisation, kSettingsApplication).value("window/state").toByteArray());
+    return true;
 }
 
 }  // namespace tagloom::gui

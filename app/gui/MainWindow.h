@@ -12,14 +12,20 @@
 #include "app/MainState.h"
 #include "app/gui/Desktop.h"
 #include "base/RunReporter.h"
+#include "convert/Conversion.h"
 #include "rules/RuleFile.h"
+#include "rules/StyleMatching.h"
 
 class QAction;
 class QCheckBox;
+class QDockWidget;
+class QTimer;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
 class QThread;
 
@@ -28,6 +34,7 @@ namespace tagloom::gui {
 class AboutBox;
 class AttributeWindow;
 class DocumentView;
+class PreviewPane;
 class GuiReporter;
 class SpecialWindow;
 
@@ -40,9 +47,17 @@ public:
 
     // Every field from the state, and the enabling rules from the check boxes.
     void refreshFromState();
-    // After an analysis: the convert buttons, the style lists, the status line and the
-    // document view (also for a start whose command line named a source).
+    // After an analysis: the rows follow the document's styles by name, then the convert
+    // buttons, the style lists, the status line and the document view (also for a start
+    // whose command line named a source).
     void noteAnalysed();
+
+    // True while the rule set differs from what was last loaded, saved or started anew.
+    bool rulesChanged() const;
+    // The size that shows everything without scrolling, within the screen's free area.
+    QSize fittingSize(const QRect& available) const;
+    // The geometry of the last session, when there is one; false otherwise.
+    bool restoreSavedGeometry();
 
     // True while an analysis or a conversion runs on the worker thread.
     bool isBusy() const { return worker_ != nullptr; }
@@ -50,17 +65,28 @@ public:
     SpecialWindow* specialWindow() const { return special_; }
     AttributeWindow* attributeWindow() const { return attributes_; }
     DocumentView* documentView() const { return documentView_; }
+    PreviewPane* previewPane() const { return preview_; }
+    QDockWidget* previewDock() const { return previewDock_; }
 
     // The commands behind the buttons and menu items.
     void selectSource();
     void selectTarget();
     void convert();
     void convertToHtml();
+    void newRules();
     void loadRules();
-    void saveRules();
+    // Save Rules: to the rule-set file in use, or through the save dialog when there is none.
+    // False when nothing was saved (cancelled or failed).
+    bool saveRules();
+    bool saveRulesAs();
     void importTags();
     void selectTemplate();
+    void removeTemplate();
     void openAttributeEditor(int row);
+
+    // The commands without their dialogs: a recent file, a dropped file.
+    void analyseSource(const QString& path);
+    void loadRulesFrom(const QString& path);
 
 signals:
     // A command that ran on the worker thread has ended and the window takes input again.
@@ -69,9 +95,13 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildMenus();
+    void fillRecentMenu(QMenu* menu, const QString& kind);
+    void arrangeTabOrder();
     QWidget* buildRuleGrid();
     QWidget* buildFormats();
     QWidget* buildFootnotes();
@@ -80,8 +110,28 @@ private:
     QLineEdit* optionText(const QString& name, std::string RuleSet::*field);
     QCheckBox* optionCheck(const QString& name, const QString& caption, int RuleSet::*field);
     void applyEnablingRules();
+    void setStatus(const QString& text);  // the status line, with all of it as its tooltip
+    void showRowContent(int row);
+    void showAnalysis(const StyleMatch& match);
+    void setConvertEnabled(bool enabled);
+    void setViewersEnabled(bool enabled);
     void setInputEnabled(bool enabled);
-    std::optional<QString> askForFile(const FileRequest& request);
+    // The file dialog of one kind ("source", "rules", ...), opening in the folder where the
+    // user last chose a file of that kind; the chosen folder is remembered.
+    std::optional<QString> askForFile(const char* kind, FileRequest request);
+    // Asks "Save changes?" when the rules have changed; false when the user cancels.
+    bool maybeSaveRules();
+    bool saveRulesTo(const QString& path);
+    void noteRulesSaved();
+    // Before a run: refuses a target that is one of the run's inputs, and asks before
+    // replacing an existing target the user did not choose for this document.
+    bool targetMayBeWritten();
+    // After a run: the status line says what failed; the viewers come on.
+    void noteRunEnded(const RunResult& result);
+    // The preview follows the rules: a change seen on two ticks in a row (so typing does not
+    // start a conversion per key) is converted on a thread of its own.
+    void previewTick();
+    void startPreview(const std::string& key);
 
     // Runs work on a worker thread with the window disabled; done runs on the window's
     // thread afterwards with what the work threw (null when nothing).
@@ -89,16 +139,29 @@ private:
                          std::function<void(std::exception_ptr)> done);
     // The stop of a command that failed: the message with its number and reason, then the
     // settings as they were before the command. The program keeps running.
-    void reportUnexpected(std::exception_ptr failure, const MainState& before,
-                          const char* prefix = "unerwarteter error nr:");
+    // Returns the reason.
+    QString reportUnexpected(std::exception_ptr failure, const MainState& before,
+                             const char* prefix = "unerwarteter error nr:");
 
     MainState& state_;
     Desktop& desktop_;
     GuiReporter* reporter_;
     QThread* worker_ = nullptr;
     bool refreshing_ = false;
+    // The rule set's file form when it was last loaded, saved or started anew.
+    std::string savedRules_;
+    // The target the user chose in the save dialog, or that a run wrote, for this document:
+    // it is replaced without a question.
+    std::string confirmedTarget_;
     RuleFileForm ruleForm_ = RuleFileForm::Rul;  // of the rule file loaded or saved last
 
+    QScrollArea* scroll_;
+    PreviewPane* preview_;
+    QDockWidget* previewDock_;
+    QTimer* previewTimer_;
+    QThread* previewWorker_ = nullptr;
+    std::string previewSeen_;   // the settings seen on the last tick
+    std::string previewShown_;  // the settings the preview shows
     QLineEdit* txtSource_;
     QLineEdit* txtTarget_;
     QLineEdit* txtRuleset_;
@@ -116,6 +179,8 @@ private:
     std::array<QLineEdit*, RuleSet::kRows> txtAtribute_{};
     std::vector<QComboBox*> tagLists_;  // the lists that a DTD import extends
 
+    QAction* mnuConvert_;
+    QAction* mnuToHTML_;
     QAction* mnuHideWord_;
     QAction* mnuWhitespace_;
     QAction* mnuIgnoreEmptyP_;

@@ -12,10 +12,11 @@
 //   - Style names, lists and per-character bold, italic, small caps and underline from the
 //     property side (source/doc/props); the Prm of each piece applied on top, to its characters
 //     and to the paragraph whose mark it holds.
-//   - Fields: results shown, instructions hidden, nested to any depth, also across paragraphs;
-//     phonetic guides (EQ \o without a result) show their base text.
+//   - Fields (source/Fields.h, shared with the ".docx" reader): results shown, instructions
+//     hidden, also across paragraphs; fields nested deeper than the one bound are hidden and
+//     reported; phonetic guides (EQ \o without a result) show their base text.
 //     HYPERLINK fields give links with their address ("#bookmark" appended for \l) and the
-//     display text per paragraph.
+//     display text per paragraph; links do not nest.
 //   - Footnotes and endnotes: at the reference mark, the note's text (its paragraphs joined by a
 //     blank, blanks and tabs around it trimmed) and its number in document order among the notes
 //     of its kind. The reference mark stays in the text as one character (code 2 for an automatic
@@ -25,12 +26,17 @@
 //     which is not part of the text flow) is dropped;
 //     11 line break, 12 page/section break, 31 optional hyphen, 9 tab stay; 14 column break
 //     reads as 12; 30 non-breaking hyphen as U+2011; field marks, annotation marks and other
-//     control characters are dropped. Hidden (fVanish) text is dropped, paragraph marks stay.
+//     control characters are dropped. Hidden (fVanish) text is dropped, paragraph marks stay,
+//     in the main text and in notes alike.
+//   - Tracked changes as if accepted: deleted text (fRMarkDel) is left out, inserted text kept; a
+//     deleted paragraph mark joins its paragraph to the next one.
+//   - Symbol fonts (source/SymbolFonts.h): text in Symbol, Wingdings or Webdings (sprmCRgFtc0 and
+//     the font table) and sprmCSymbol characters come out as the Unicode characters they show.
 //   - Word 6.0 and Word 95 files go to source/doc/word6, which shares the text side below.
 // Not supported:
 //   - Files older than Word 6.0, encrypted or obfuscated files ("is password-protected").
-//   - Text of headers, footers, comments and text boxes; revision marks (all text is read as it
-//     is stored, deleted revisions included); symbol fonts (sprmCSymbol) read as the stored "(".
+//   - Text of headers, footers, comments and text boxes (floating shapes and text boxes give
+//     nothing, as in the ".docx" reader).
 #include "source/doc/DocReader.h"
 
 #include <algorithm>
@@ -40,9 +46,9 @@
 
 #include "base/Bytes.h"
 #include "base/Utf8.h"
+#include "source/Fields.h"
 #include "source/SourceError.h"
 #include "source/doc/Fib.h"
-#include "source/doc/Fields.h"
 #include "source/doc/PieceTable.h"
 #include "source/doc/PropertySource.h"
 #include "source/doc/props/Formatting.h"
@@ -60,10 +66,6 @@ constexpr char16_t kFieldBegin = 0x13;
 constexpr char16_t kFieldSeparator = 0x14;
 constexpr char16_t kFieldEnd = 0x15;
 constexpr std::uint32_t kNoCp = 0xFFFFFFFFu;
-constexpr std::size_t kMaxInstructionLength = 4096;  // code units kept of a field instruction
-// Word nests fields some twenty levels deep; a file with far more is damaged, and the bound keeps
-// the work per paragraph bounded.
-constexpr std::size_t kMaxFieldDepth = 1000;
 
 // The property side of a Word 97-2003 file, with the style names looked up once each.
 class Properties final : public PropertySource {
@@ -92,6 +94,10 @@ public:
         formatting_.applyPrm(prm, clx, props);
     }
 
+    SymbolFont symbolFont(std::int32_t ftc) const override { return formatting_.symbolFont(ftc); }
+
+    std::vector<std::string> warnings() const override { return formatting_.warnings(); }
+
     void applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,
                   CharProps& props) const override {
         formatting_.applyPrm(prm, clx, props);
@@ -113,15 +119,9 @@ struct Note {
 struct CpRun {
     std::uint32_t cpStart, cpEnd;
     CharProps props;
-};
-
-// One open field: 0x13 seen, 0x15 not yet.
-struct OpenField {
-    bool inInstruction = true;  // before 0x14
-    std::u16string instruction;
-    std::optional<std::string> linkAddress;  // set at 0x14 for a visible HYPERLINK field
-    std::int64_t linkStart = 0;              // code points, in the current paragraph
-    std::size_t linkStartByte = 0;
+    bool left = false;                   // hidden or deleted: not part of the text
+    SymbolFont font = SymbolFont::None;  // the run's font, when a symbol font
+    char32_t symbol = 0;                 // sprmCSymbol: shown in place of each stored character
 };
 
 bool isHighSurrogate(char16_t c) {
@@ -228,6 +228,7 @@ public:
     void build() {
         const auto cpEnd = static_cast<std::uint32_t>(
             std::min<std::size_t>(static_cast<std::uint32_t>(fib_.ccpText), text_.size()));
+        mainEnd_ = cpEnd;
         std::uint32_t cp = 0;
         std::size_t section = 0;
         while (cp < cpEnd) {
@@ -241,6 +242,11 @@ public:
             buildParagraph(cp, mark, mark < cpEnd, isSectionMark);
             cp = mark + 1;
         }
+        if (fields_.overflowed() || fieldsTooDeep_)
+            document_.warn("fields are nested deeper than " + std::to_string(fields::kMaxDepth) +
+                           " levels; what the deeper ones hold is left out");
+        if (runsOutOfOrder_)
+            document_.warn("character formatting runs out of order; the later ones are ignored");
     }
 
     // [MS-DOC] PlcfSed: the CP behind each section; where a section ends with a section mark
@@ -272,24 +278,26 @@ private:
         if (pieceIndex < pieces_.pieces.size() && pieces_.pieces[pieceIndex].prm != 0)
             properties_.applyPrm(pieces_.pieces[pieceIndex].prm, pieces_.clx, paragraph);
 
-        collectRuns(cpStart, cpLast + 1, paragraph.istd);
+        collectRuns(cpStart, cpLast + 1, paragraph.istd, runs_);
 
-        ParagraphData data;
-        data.list = paragraph.list;
-        data.text.reserve(cpMark - cpStart + 8);
-        std::int64_t offset = 0;  // code points appended
+        // A paragraph whose mark was deleted under tracked changes runs on into this one.
+        ParagraphData data = std::move(carried_);
+        carried_ = ParagraphData{};
+        data.text.reserve(data.text.size() + cpMark - cpStart + 8);
+        std::int64_t offset = carriedLength_;  // code points appended
+        carriedLength_ = 0;
         std::size_t runIndex = 0;
-        // The properties of the run holding cp; propsEnd is where they stop holding.
-        const CharProps* props = &plain_;
-        std::uint32_t propsEnd = cpStart;
-        const auto lookUpProps = [&](std::uint32_t cp) {
+        // The run holding cp; runEnd is where it stops holding.
+        const CpRun* run = &plain_;
+        std::uint32_t runEnd = cpStart;
+        const auto lookUpRun = [&](std::uint32_t cp) {
             while (runIndex < runs_.size() && runs_[runIndex].cpEnd <= cp) ++runIndex;
             if (runIndex < runs_.size() && runs_[runIndex].cpStart <= cp) {
-                props = &runs_[runIndex].props;
-                propsEnd = runs_[runIndex].cpEnd;
+                run = &runs_[runIndex];
+                runEnd = runs_[runIndex].cpEnd;
             } else {
-                props = &plain_;
-                propsEnd = runIndex < runs_.size() ? runs_[runIndex].cpStart : cpMark + 1;
+                run = &plain_;
+                runEnd = runIndex < runs_.size() ? runs_[runIndex].cpStart : cpMark + 1;
             }
         };
         const auto appendFormat = [&](const CharFormat& format) {
@@ -306,15 +314,15 @@ private:
         for (std::uint32_t cp = cpStart; cp < cpTextEnd; ++cp) {
             const char16_t c = text_[cp];
             // Most characters: shown as they are.
-            if (c >= 0x20 && (c < 0xD800 || c > 0xDFFF) && hiddenDepth_ == 0 && cp != nextNoteCp) {
-                if (cp >= propsEnd) lookUpProps(cp);
-                if (props->vanished) continue;
-                if (c < 0x80) {
+            if (c >= 0x20 && (c < 0xD800 || c > 0xDFFF) && !fields_.hidden() && cp != nextNoteCp) {
+                if (cp >= runEnd) lookUpRun(cp);
+                if (run->left) continue;
+                if (c < 0x80 && run->font == SymbolFont::None && run->symbol == 0) {
                     data.text += static_cast<char>(c);
                 } else {
-                    utf8::append(data.text, c);
+                    utf8::append(data.text, shownIn(*run, c));
                 }
-                appendFormat(props->format);
+                appendFormat(run->props.format);
                 ++offset;
                 continue;
             }
@@ -325,67 +333,40 @@ private:
                 nextNoteCp = noteIndex_ < notes_.size() ? notes_[noteIndex_].cpRef : kNoCp;
             }
             if (c == kFieldBegin) {
-                if (fields_.size() >= kMaxFieldDepth)
-                    throw SourceError(displayName_, "fields are nested deeper than " +
-                                                        std::to_string(kMaxFieldDepth) + " levels");
-                fields_.emplace_back();
-                ++hiddenDepth_;
+                fields_.begin();
                 continue;
             }
             if (c == kFieldSeparator) {
-                if (!fields_.empty() && fields_.back().inInstruction) {
-                    OpenField& field = fields_.back();
-                    field.inInstruction = false;
-                    --hiddenDepth_;
-                    // Links do not nest: inside a link, an inner one is part of the outer.
-                    if (hiddenDepth_ == 0 && !linkOpen_) {
-                        field.linkAddress = hyperlinkAddress(field.instruction);
-                        field.linkStart = offset;
-                        field.linkStartByte = data.text.size();
-                        linkOpen_ = field.linkAddress.has_value();
-                    }
-                    field.instruction.clear();
-                    field.instruction.shrink_to_fit();
-                }
+                fields_.separate({offset, data.text.size()});
                 continue;
             }
             if (c == kFieldEnd) {
-                if (!fields_.empty()) {
-                    OpenField& field = fields_.back();
-                    if (field.inInstruction) {
-                        --hiddenDepth_;
-                        // A phonetic guide (EQ \o) stores no result: Word shows its base text.
-                        if (hiddenDepth_ == 0) {
-                            if (auto base = equationBaseText(field.instruction)) {
-                                if (cp >= propsEnd) lookUpProps(cp);
-                                for (char16_t b : *base) {
-                                    if (b < 0x20 || isHighSurrogate(b) || isLowSurrogate(b))
-                                        continue;
-                                    utf8::append(data.text, b);
-                                    appendFormat(props->format);
-                                    ++offset;
-                                }
-                            }
+                if (std::optional<fields::EndedField> ended = fields_.end()) {
+                    if (ended->shownText) {
+                        if (cp >= runEnd) lookUpRun(cp);
+                        const std::string& shown = *ended->shownText;
+                        for (std::size_t at = 0; at < shown.size();) {
+                            const char32_t b = utf8::next(shown, at);
+                            if (b < 0x20) continue;
+                            utf8::append(data.text, b);
+                            appendFormat(run->props.format);
+                            ++offset;
                         }
                     }
-                    if (field.linkAddress) {
-                        closeLink(field, data, offset);
-                        linkOpen_ = false;
-                    }
-                    fields_.pop_back();
+                    if (ended->link) closeLink(*ended->link, data, offset);
                 }
                 continue;
             }
-            if (hiddenDepth_ > 0) {
-                OpenField& field = fields_.back();
-                // Control characters inside an instruction (the 1 that anchors a link's data in
-                // the Data stream, for one) separate words.
-                if (field.inInstruction && field.instruction.size() < kMaxInstructionLength)
-                    field.instruction += c < 0x20 ? u' ' : c;
+            if (fields_.hidden()) {
+                if (cp >= runEnd) lookUpRun(cp);
+                if (!run->props.deleted) {
+                    const std::optional<char32_t> shown = shownAt(text_, cp, cpTextEnd);
+                    fields_.instructionCharacter(shown ? *shown : U' ');
+                }
                 continue;
             }
-            if (cp >= propsEnd) lookUpProps(cp);
-            if (props->vanished) continue;
+            if (cp >= runEnd) lookUpRun(cp);
+            if (run->left) continue;
 
             char32_t shown;
             if (note) {
@@ -398,44 +379,56 @@ private:
             } else {
                 const std::optional<char32_t> mapped = shownAt(text_, cp, cpTextEnd);
                 if (!mapped) continue;
-                shown = *mapped;
+                shown = shownIn(*run, *mapped);
             }
             utf8::append(data.text, shown);
-            appendFormat(props->format);
+            appendFormat(run->props.format);
             ++offset;
-        }
-
-        // Links still open go on in the next paragraph.
-        if (linkOpen_) {
-            for (auto field = fields_.rbegin(); field != fields_.rend(); ++field) {
-                if (!field->linkAddress) continue;
-                closeLink(*field, data, offset);
-                field->linkStart = 0;
-                field->linkStartByte = 0;
-                break;
-            }
         }
 
         // The row-end mark of a table row (7, or 13 in a nested table) carries the row's
         // properties, no text.
         if (hasMark && paragraph.tableRowEnd && data.text.empty()) return;
         if (hasMark && !isSectionMark) {
-            if (cpMark >= propsEnd) lookUpProps(cpMark);
-            appendFormat(props->format);
+            if (cpMark >= runEnd) lookUpRun(cpMark);
+            // A deleted paragraph mark joins this paragraph to the next one, as accepting the
+            // deletion would; style, list and mark are then the next paragraph's.
+            if (run->props.deleted && text_[cpMark] == kParagraphMark && cpMark + 1 < mainEnd_) {
+                carried_ = std::move(data);
+                carriedLength_ = offset;
+                return;
+            }
+            appendFormat(run->props.format);
         }
+
+        // Links still open go on in the next paragraph.
+        if (fields::OpenLink* link = fields_.openLink()) {
+            closeLink(*link, data, offset);
+            link->start = {};
+        }
+        data.list = paragraph.list;
         data.style = properties_.styleName(paragraph.istd);
         document_.appendParagraph(std::move(data));
     }
 
-    void closeLink(const OpenField& field, ParagraphData& data, std::int64_t offset) {
-        if (offset <= field.linkStart) return;
-        data.hyperlinks.push_back({field.linkStart, offset - field.linkStart, *field.linkAddress,
-                                   data.text.substr(field.linkStartByte)});
+    // The character a run shows for a stored one: the symbol of sprmCSymbol, or the glyph a
+    // symbol font shows.
+    static char32_t shownIn(const CpRun& run, char32_t c) {
+        if (run.symbol != 0 && c >= 0x20) return run.symbol;
+        if (run.font != SymbolFont::None) return symbolCharacter(run.font, c);
+        return c;
+    }
+
+    static void closeLink(const fields::OpenLink& link, ParagraphData& data, std::int64_t offset) {
+        if (offset <= link.start.offset || link.start.byte > data.text.size()) return;
+        data.hyperlinks.push_back({link.start.offset, offset - link.start.offset, link.address,
+                                   data.text.substr(link.start.byte)});
     }
 
     // The character runs of [cpStart, cpEnd), each piece's Prm applied.
-    void collectRuns(std::uint32_t cpStart, std::uint32_t cpEnd, std::uint16_t istd) {
-        runs_.clear();
+    void collectRuns(std::uint32_t cpStart, std::uint32_t cpEnd, std::uint16_t istd,
+                     std::vector<CpRun>& out) const {
+        out.clear();
         for (std::size_t i = pieces_.pieceAt(cpStart); i < pieces_.pieces.size(); ++i) {
             const Piece& piece = pieces_.pieces[i];
             if (piece.cpStart >= cpEnd) break;
@@ -446,53 +439,86 @@ private:
             const std::uint32_t width = piece.bytesPerChar();
             fcRuns_.clear();
             properties_.charRuns(fcStart, fcEnd, istd, fcRuns_);
-            for (CharRun& run : fcRuns_) {
-                const std::uint32_t from = std::max(run.fcStart, fcStart);
-                const std::uint32_t to = std::min(run.fcEnd, fcEnd);
+            for (CharRun& fcRun : fcRuns_) {
+                const std::uint32_t from = std::max(fcRun.fcStart, fcStart);
+                const std::uint32_t to = std::min(fcRun.fcEnd, fcEnd);
                 if (to <= from) continue;
-                if (piece.prm != 0) properties_.applyPrm(piece.prm, pieces_.clx, run.props);
+                if (piece.prm != 0) properties_.applyPrm(piece.prm, pieces_.clx, fcRun.props);
                 const std::uint32_t runCpStart = segmentStart + (from - fcStart) / width;
                 const std::uint32_t runCpEnd = segmentStart + (to - fcStart + width - 1) / width;
-                if (!runs_.empty() && runCpStart < runs_.back().cpEnd) continue;  // out of order
-                runs_.push_back({runCpStart, runCpEnd, run.props});
+                if (!out.empty() && runCpStart < out.back().cpEnd) {
+                    runsOutOfOrder_ = true;
+                    continue;
+                }
+                CpRun run{runCpStart, runCpEnd, fcRun.props};
+                run.left = fcRun.props.vanished || fcRun.props.deleted;
+                run.font = properties_.symbolFont(fcRun.props.ftc);
+                if (fcRun.props.symbolFtc >= 0 && fcRun.props.symbolChar != 0) {
+                    const SymbolFont font = properties_.symbolFont(fcRun.props.symbolFtc);
+                    run.symbol = font != SymbolFont::None
+                                     ? symbolCharacter(font, fcRun.props.symbolChar)
+                                     : fcRun.props.symbolChar;
+                    if (run.symbol >= 0xD800 && run.symbol <= 0xDFFF) run.symbol = 0xFFFD;
+                }
+                out.push_back(run);
             }
         }
     }
 
-    // A note's text: its paragraphs joined by one blank, fields showing their results.
+    // A note's text: its paragraphs joined by one blank, fields showing their results, hidden
+    // and deleted text left out as in the body.
     std::string noteText(std::uint32_t cpStart, std::uint32_t cpEnd) const {
         cpEnd = std::min<std::uint32_t>(cpEnd, static_cast<std::uint32_t>(text_.size()));
+        if (cpEnd <= cpStart) return {};
+        // The note's paragraphs share their formatting source; the style of the last mark
+        // stands for all of them.
+        const std::size_t pieceIndex = pieces_.pieceAt(cpEnd - 1);
+        const std::uint32_t fcLast =
+            pieceIndex < pieces_.pieces.size() ? pieces_.pieces[pieceIndex].fcAt(cpEnd - 1) : 0;
+        collectRuns(cpStart, cpEnd, properties_.paragraphAt(fcLast).istd, noteRuns_);
         std::string out;
-        std::vector<bool> inInstruction;  // one entry per open field
-        std::size_t hidden = 0;
+        fields::FieldNesting nesting;
         bool pendingBlank = false;
+        std::size_t runIndex = 0;
         for (std::uint32_t cp = cpStart; cp < cpEnd; ++cp) {
             const char16_t c = text_[cp];
+            while (runIndex < noteRuns_.size() && noteRuns_[runIndex].cpEnd <= cp) ++runIndex;
+            const CpRun& run = runIndex < noteRuns_.size() && noteRuns_[runIndex].cpStart <= cp
+                                   ? noteRuns_[runIndex]
+                                   : plain_;
             if (c == kFieldBegin) {
-                inInstruction.push_back(true);
-                ++hidden;
+                nesting.begin();
                 continue;
             }
-            if (c == kFieldSeparator || c == kFieldEnd) {
-                if (!inInstruction.empty()) {
-                    if (inInstruction.back()) --hidden;
-                    inInstruction.back() = false;
-                    if (c == kFieldEnd) inInstruction.pop_back();
+            if (c == kFieldSeparator) {
+                nesting.separate({}, false);
+                continue;
+            }
+            if (c == kFieldEnd) {
+                const std::optional<fields::EndedField> ended = nesting.end();
+                if (ended && ended->shownText) {
+                    if (pendingBlank) out += ' ';
+                    pendingBlank = false;
+                    out += *ended->shownText;
                 }
                 continue;
             }
-            if (hidden > 0) continue;
+            if (nesting.hidden()) {
+                const std::optional<char32_t> shown = shownAt(text_, cp, cpEnd);
+                if (!run.props.deleted) nesting.instructionCharacter(shown ? *shown : U' ');
+                continue;
+            }
             if (c == kParagraphMark || c == kCellMark) {
                 pendingBlank = !out.empty();
                 continue;
             }
             const std::optional<char32_t> mapped = shownAt(text_, cp, cpEnd);
-            if (!mapped) continue;
-            const char32_t shown = *mapped;
+            if (!mapped || run.left) continue;
             if (pendingBlank) out += ' ';
             pendingBlank = false;
-            utf8::append(out, shown);
+            utf8::append(out, shownIn(run, *mapped));
         }
+        if (nesting.overflowed()) fieldsTooDeep_ = true;
         // The blank or tab that follows the note's own reference mark is layout, not text.
         const std::size_t first = out.find_first_not_of(" \t");
         if (first == std::string::npos) return {};
@@ -512,12 +538,16 @@ private:
     std::size_t noteIndex_ = 0;
     std::size_t noteNumber_ = 0;
     std::size_t endnoteNumber_ = 0;
-    std::vector<OpenField> fields_;
-    std::size_t hiddenDepth_ = 0;  // open fields still in their instruction
-    bool linkOpen_ = false;        // one of fields_ is a link showing its result
-    std::vector<CharRun> fcRuns_;
+    std::uint32_t mainEnd_ = 0;  // behind the main text
+    fields::FieldNesting fields_;
+    ParagraphData carried_;  // text before a deleted paragraph mark, waiting for the next one
+    std::int64_t carriedLength_ = 0;
+    mutable std::vector<CharRun> fcRuns_;
     std::vector<CpRun> runs_;
-    const CharProps plain_{};
+    mutable std::vector<CpRun> noteRuns_;
+    mutable bool runsOutOfOrder_ = false;
+    mutable bool fieldsTooDeep_ = false;
+    const CpRun plain_{0, 0, CharProps{}};
 };
 
 }  // namespace
@@ -558,6 +588,7 @@ std::unique_ptr<StoredDocument> buildDocument(const Fib& fib, const PieceTable& 
     builder.readNotes(std::move(notes));
     builder.readSections(table);
     builder.build();
+    for (const std::string& warning : properties.warnings()) document->warn(warning);
     return document;
 }
 

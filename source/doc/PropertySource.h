@@ -31,6 +31,13 @@ public:
                           ParagraphProps& props) const = 0;
     virtual void applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,
                           CharProps& props) const = 0;
+    // The symbol font at ftc of the font table (CharProps::ftc, symbolFtc); None for text fonts.
+    virtual SymbolFont symbolFont(std::int32_t ftc) const {
+        (void)ftc;
+        return SymbolFont::None;
+    }
+    // Damage the property side read around, one sentence each.
+    virtual std::vector<std::string> warnings() const { return {}; }
 };
 
 // Builds the document from what every Word version gives the same way: the FIB's character

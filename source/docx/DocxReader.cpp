@@ -20,10 +20,14 @@
 //   U+0002 (none for a custom mark, w:customMarkFollows: the mark is the text that follows)
 // - hyperlinks from w:hyperlink (relationship target, "#anchor") and HYPERLINK fields,
 //   simple and complex, nested in other fields too; other fields give their result
+//   (source/Fields.h, shared with the ".doc" reader); links do not nest
 // - w:br (11; page and column breaks 12), w:cr (11), w:tab and w:ptab (tab), w:softHyphen
-//   (31), w:noBreakHyphen (U+2011, as the ".doc" reader gives it), w:sym (its character as
-//   stored, w:char), inline w:drawing, w:pict, w:object (1; floating ones, anchored outside
-//   the text flow, give nothing, as in the ".doc" reader), math text (m:t)
+//   (31), w:noBreakHyphen (U+2011, as the ".doc" reader gives it), w:sym (its character,
+//   w:char, as the font w:font shows it), inline w:drawing, w:pict, w:object (1; floating
+//   ones, anchored outside the text flow, and text boxes give nothing, as in the ".doc"
+//   reader), math text (m:t)
+// - text in the symbol fonts Symbol, Wingdings, Webdings (w:rFonts w:ascii, through the
+//   styles too) as the Unicode characters it shows
 // - deleted text (w:del, w:moveFrom) left out, and a deleted paragraph mark joins its
 //   paragraph to the next one; hidden text (w:vanish) left out
 // - mc:AlternateContent: the fallback, else the first choice
@@ -40,6 +44,7 @@
 #include <unordered_map>
 
 #include "base/Utf8.h"
+#include "source/Fields.h"
 #include "source/SourceError.h"
 #include "source/docx/Styles.h"
 #include "source/docx/WordNames.h"
@@ -50,10 +55,8 @@ namespace tagloom::docx {
 namespace {
 
 constexpr int kMaxDepth = 200;  // element nesting we follow; deeper is refused
-constexpr std::size_t kMaxFieldDepth = 64;
-constexpr std::size_t kMaxInstruction = 64 * 1024;  // a field instruction's text we keep
 // A link address beyond this is damage (or an attack: copied per link, it would multiply):
-// the link is dropped, its text kept. A field's address is cut at kMaxInstruction anyway.
+// the link is dropped, its text kept. A field's address is cut at fields::kMaxInstruction anyway.
 constexpr std::size_t kMaxAddress = 64 * 1024;
 
 bool hasTypeSuffix(std::string_view type, std::string_view name) {
@@ -61,62 +64,6 @@ bool hasTypeSuffix(std::string_view type, std::string_view name) {
     // ".../officeDocument/relationships/x".
     const std::string suffix = "/relationships/" + std::string(name);
     return type.size() > suffix.size() && type.substr(type.size() - suffix.size()) == suffix;
-}
-
-// HYPERLINK field instruction (ECMA-376 17.16.5.25): HYPERLINK "target" \l "anchor" ...
-// Returns false when the instruction is no HYPERLINK.
-bool parseHyperlinkInstruction(std::string_view instr, std::string& address) {
-    std::vector<std::string> tokens;
-    std::size_t i = 0;
-    while (i < instr.size()) {
-        const char c = instr[i];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            ++i;
-            continue;
-        }
-        std::string token;
-        if (c == '"') {
-            ++i;
-            while (i < instr.size() && instr[i] != '"') {
-                // Inside quotes a doubled backslash is one backslash (file paths).
-                if (instr[i] == '\\' && i + 1 < instr.size() &&
-                    (instr[i + 1] == '\\' || instr[i + 1] == '"')) {
-                    ++i;
-                }
-                token.push_back(instr[i]);
-                ++i;
-            }
-            ++i;  // the closing quote
-        } else {
-            while (i < instr.size() && instr[i] != ' ' && instr[i] != '\t' && instr[i] != '"' &&
-                   instr[i] != '\r' && instr[i] != '\n') {
-                token.push_back(instr[i]);
-                ++i;
-            }
-        }
-        tokens.push_back(std::move(token));
-    }
-    if (tokens.empty()) return false;
-    std::string keyword = tokens[0];
-    for (char& ch : keyword) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (keyword != "HYPERLINK") return false;
-    std::string target, anchor;
-    for (std::size_t t = 1; t < tokens.size(); ++t) {
-        const std::string& token = tokens[t];
-        if (token.size() == 2 && token[0] == '\\') {
-            const char sw = static_cast<char>(std::tolower(static_cast<unsigned char>(token[1])));
-            // \l anchor, \o tooltip, \t frame take an argument; \m and \n none.
-            if ((sw == 'l' || sw == 'o' || sw == 't') && t + 1 < tokens.size()) {
-                if (sw == 'l') anchor = tokens[t + 1];
-                ++t;
-            }
-            continue;
-        }
-        if (target.empty()) target = token;
-    }
-    address = target;
-    if (!anchor.empty()) address += "#" + anchor;
-    return true;
 }
 
 // The parts a story walk reads from.
@@ -128,6 +75,7 @@ struct Sources {
     std::unordered_map<std::string, std::string> endnotes;
     std::string partName;  // for messages
     std::string displayName;
+    bool* fieldsTooDeep = nullptr;  // set when a story nests fields beyond the bound
 };
 
 // Walks one story (the body, or one note) and builds its paragraphs.
@@ -169,16 +117,10 @@ public:
         }
     }
 
-private:
-    struct Field {
-        bool inResult = false;
-        bool link = false;
-        std::string instr;
-        std::string address;
-        std::int64_t start = 0;  // where the link's result starts in the current paragraph
-        std::size_t startByte = 0;
-    };
+    // Whether fields were nested deeper than the one bound somewhere in the story.
+    bool fieldsTooDeep() const { return fields_.overflowed(); }
 
+private:
     void checkDepth(int depth) const {
         if (depth > kMaxDepth)
             throw SourceError(sources_.displayName, "part " + sources_.partName +
@@ -252,12 +194,9 @@ private:
     void emitParagraph() {
         current_.runs.push_back({length_, 1, markFormat_});
         // A HYPERLINK field whose result goes on into the next paragraph: its part here.
-        for (Field& field : fields_) {
-            if (field.link && field.inResult) {
-                addLink(field.start, field.startByte, field.address);
-                field.start = 0;
-                field.startByte = 0;
-            }
+        if (fields::OpenLink* link = fields_.openLink()) {
+            addLink(link->start.offset, link->start.byte, link->address);
+            link->start = {};
         }
         if (sink_) {
             sink_->appendParagraph(std::move(current_));
@@ -271,7 +210,7 @@ private:
         length_ = 0;
     }
 
-    bool visible() const { return instrOpen_ == 0 && overflowFields_ == 0; }
+    bool visible() const { return !fields_.hidden(); }
 
     void inline_(pugi::xml_node node, int depth) {
         checkDepth(depth);
@@ -313,6 +252,11 @@ private:
     }
 
     void hyperlink(pugi::xml_node node, int depth) {
+        // Links do not nest: inside a link, an inner one is part of the outer.
+        if (elementLinkOpen_ || fields_.openLink()) {
+            for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) inline_(c, depth);
+            return;
+        }
         std::string address;
         const pugi::xml_attribute rel = node.attribute(names_.relId.c_str());
         const std::string_view anchor = node.attribute(names_.anchor.c_str()).value();
@@ -335,35 +279,30 @@ private:
         }
         const std::int64_t start = length_;
         const std::size_t startByte = current_.text.size();
+        elementLinkOpen_ = true;
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) inline_(c, depth);
+        elementLinkOpen_ = false;
         addLink(start, startByte, address);
     }
 
     void simpleField(pugi::xml_node node, int depth) {
-        if (fields_.size() >= kMaxFieldDepth) {
-            for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) inline_(c, depth);
-            return;
-        }
-        Field field;
-        field.instr = node.attribute(names_.instr.c_str()).value();
-        field.inResult = true;
-        field.link = parseHyperlinkInstruction(field.instr, field.address);
-        field.start = length_;
-        field.startByte = current_.text.size();
-        fields_.push_back(field);
-        const std::size_t index = fields_.size() - 1;
+        const std::size_t outside = fields_.depth();
+        fields_.begin();
+        fields_.instructionText(node.attribute(names_.instr.c_str()).value());
+        fields_.separate(position(), !elementLinkOpen_);
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) inline_(c, depth);
-        endField(index);
+        // Fields left open inside it (damaged files) end with it.
+        while (fields_.depth() > outside) endField();
     }
 
-    void endField(std::size_t index) {
-        // Fields closed out of order (damaged files) close everything above them too.
-        while (fields_.size() > index) {
-            Field& field = fields_.back();
-            if (!field.inResult) --instrOpen_;
-            if (field.link && field.inResult) addLink(field.start, field.startByte, field.address);
-            fields_.pop_back();
-        }
+    fields::TextPosition position() const { return {length_, current_.text.size()}; }
+
+    void endField() {
+        const std::optional<fields::EndedField> ended = fields_.end();
+        if (!ended) return;
+        if (ended->shownText && visible()) appendText(ended->shownText->c_str(), currentFormat_);
+        if (ended->link)
+            addLink(ended->link->start.offset, ended->link->start.byte, ended->link->address);
     }
 
     void addLink(std::int64_t start, std::size_t startByte, const std::string& address) {
@@ -381,28 +320,11 @@ private:
         // separate, the result between separate and end.
         const std::string_view type = node.attribute(names_.fldCharType.c_str()).value();
         if (type == "begin") {
-            // Fields nest a few levels in real documents; deeper ones are counted, not kept,
-            // and their text is hidden.
-            if (fields_.size() >= kMaxFieldDepth || overflowFields_ > 0) {
-                ++overflowFields_;
-                return;
-            }
-            fields_.emplace_back();
-            ++instrOpen_;
+            fields_.begin();
         } else if (type == "separate") {
-            if (overflowFields_ > 0 || fields_.empty() || fields_.back().inResult) return;
-            Field& field = fields_.back();
-            field.inResult = true;
-            --instrOpen_;
-            field.link = parseHyperlinkInstruction(field.instr, field.address);
-            field.start = length_;
-            field.startByte = current_.text.size();
+            fields_.separate(position(), !elementLinkOpen_);
         } else if (type == "end") {
-            if (overflowFields_ > 0) {
-                --overflowFields_;
-            } else if (!fields_.empty()) {
-                endField(fields_.size() - 1);
-            }
+            endField();
         }
     }
 
@@ -418,9 +340,12 @@ private:
         const EffectiveFormat effective =
             sources_.styles->resolve(paragraphStyle_, characterStyle, direct);
         const CharFormat saved = currentFormat_;
+        const SymbolFont savedFont = currentFont_;
         currentFormat_ = effective.format;
+        currentFont_ = effective.font;
         runContent(r, effective.hidden, depth);
         currentFormat_ = saved;
+        currentFont_ = savedFont;
     }
 
     void runContent(pugi::xml_node r, bool hidden, int depth) {
@@ -439,15 +364,21 @@ private:
                 continue;
             }
             if (name == "instrText") {
-                if (overflowFields_ == 0 && !fields_.empty() && !fields_.back().inResult &&
-                    fields_.back().instr.size() < kMaxInstruction) {
-                    fields_.back().instr += c.child_value();
-                }
+                fields_.instructionText(c.child_value());
                 continue;
             }
-            if (hidden || !visible()) continue;
+            if (hidden) continue;
+            if (!visible()) {
+                // The result of a field inside an instruction is part of that instruction.
+                if (name == "t") fields_.instructionText(c.child_value());
+                continue;
+            }
             if (name == "t") {
-                appendText(c.child_value(), format);
+                if (currentFont_ != SymbolFont::None) {
+                    appendSymbolText(c.child_value(), format);
+                } else {
+                    appendText(c.child_value(), format);
+                }
             } else if (name == "tab" || name == "ptab") {
                 appendChar('\t', format);
             } else if (name == "br") {
@@ -460,15 +391,19 @@ private:
             } else if (name == "noBreakHyphen") {
                 appendChar(0x2011, format);
             } else if (name == "sym") {
+                // w:char names the code in w:font; a symbol font's code shows its glyph.
                 const char* hex = c.attribute(names_.character.c_str()).value();
                 char* end = nullptr;
                 const unsigned long cp = std::strtoul(hex, &end, 16);
-                if (end != hex && cp > 0 && cp <= 0x10FFFF)
-                    appendChar(static_cast<char32_t>(cp), format);
+                const SymbolFont font = symbolFontNamed(c.attribute(names_.font.c_str()).value());
+                if (end != hex && cp >= 0x20 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF))
+                    appendChar(symbolCharacter(font, static_cast<char32_t>(cp)), format);
             } else if (name == "drawing" || name == "pict" || name == "object") {
                 // A floating drawing is anchored here but stands outside the text flow; the
-                // ".doc" reader drops its anchor character (8) too.
-                if (!isFloating(c)) appendChar(1, format);
+                // ".doc" reader drops its anchor character (8) too. A text box is a drawing
+                // of text the ".doc" format always keeps outside the flow: it gives nothing
+                // either, inline or not.
+                if (!isFloating(c) && !holdsTextBox(c)) appendChar(1, format);
             } else if (name == "footnoteReference" || name == "endnoteReference") {
                 noteReference(c, name == "footnoteReference", format);
             } else if (name == "ruby") {
@@ -493,6 +428,14 @@ private:
             if (style.find("position:absolute") != std::string_view::npos) return true;
         }
         return false;
+    }
+
+    static bool holdsTextBox(pugi::xml_node object) {
+        return static_cast<bool>(object.find_node([](pugi::xml_node n) {
+            std::string_view name = n.name();
+            name.remove_prefix(std::min(name.size(), name.find(':') + 1));
+            return name == "txbxContent" || name == "textbox" || name == "txbx";
+        }));
     }
 
     void noteReference(pugi::xml_node node, bool footnote, const CharFormat& format) {
@@ -537,6 +480,18 @@ private:
         addRun(count, format);
     }
 
+    // Text in a symbol font: each character as the glyph it shows.
+    void appendSymbolText(const char* text, const CharFormat& format) {
+        const std::string_view view(text);
+        std::int64_t count = 0;
+        for (std::size_t at = 0; at < view.size();) {
+            const char32_t c = utf8::next(view, at);
+            utf8::append(current_.text, c < 0x20 ? U' ' : symbolCharacter(currentFont_, c));
+            ++count;
+        }
+        addRun(count, format);
+    }
+
     void appendChar(char32_t cp, const CharFormat& format) {
         utf8::append(current_.text, cp);
         addRun(1, format);
@@ -566,10 +521,10 @@ private:
     int paragraphStyle_ = -1;
     CharFormat currentFormat_;
     CharFormat markFormat_;  // the paragraph mark's
+    SymbolFont currentFont_ = SymbolFont::None;
     bool carrying_ = false;
-    std::vector<Field> fields_;
-    int instrOpen_ = 0;       // fields on the stack still in their instruction
-    int overflowFields_ = 0;  // fields opened beyond kMaxFieldDepth, not yet closed
+    fields::FieldNesting fields_;
+    bool elementLinkOpen_ = false;  // inside a w:hyperlink that makes a link
     std::int64_t footnoteCount_ = 0;
     std::int64_t endnoteCount_ = 0;
     std::int64_t overlongLinks_ = 0;  // links dropped for their address's length
@@ -607,6 +562,7 @@ std::unordered_map<std::string, std::string> readNotes(Package& package,
                 walker.setJoinedText(&text);
                 walker.walkBlocks(note, 0);
                 walker.finish();
+                if (walker.fieldsTooDeep() && sources.fieldsTooDeep) *sources.fieldsTooDeep = true;
                 // The blank or tab Word puts behind the note's own reference mark is no part
                 // of its text.
                 const std::size_t first = text.find_first_not_of(" \t");
@@ -670,6 +626,20 @@ std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes
         }
     }
 
+    auto out = std::make_unique<StoredDocument>();
+    bool fieldsTooDeep = false;
+    sources.fieldsTooDeep = &fieldsTooDeep;
+    // Parts the document names but the package lacks are read around: no styles, no lists,
+    // no note texts.
+    for (const auto& [part, what] : {std::pair{&stylesPart, "styles"},
+                                     {&numberingPart, "numbering"},
+                                     {&footnotesPart, "footnotes"},
+                                     {&endnotesPart, "endnotes"}}) {
+        if (!part->empty() && !package.hasPart(*part))
+            out->warn("the " + std::string(what) + " part " + *part +
+                      " named by the document is missing; read without it");
+    }
+
     std::unique_ptr<XmlPart> styles, numbering;
     if (!stylesPart.empty() && package.hasPart(stylesPart))
         styles = package.readXmlPart(stylesPart);
@@ -685,7 +655,6 @@ std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes
 
     // The body is read a batch of paragraphs and tables at a time: the tree of a large part
     // never lives whole, only its bytes.
-    auto out = std::make_unique<StoredDocument>();
     std::vector<char> xml = package.readPart(mainPart);
     std::optional<WordNames> names;
     std::optional<StoryWalker> walker;
@@ -704,6 +673,13 @@ std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes
         },
         [&](pugi::xml_node fragment) { walker->walkBlocks(fragment, 0); });
     walker->finish();
+    if (fieldsTooDeep || walker->fieldsTooDeep())
+        out->warn("fields are nested deeper than " + std::to_string(fields::kMaxDepth) +
+                  " levels; what the deeper ones hold is left out");
+    if (styleSheet.metDanglingNumbering())
+        out->warn(
+            "paragraphs name lists the numbering part does not define; they are read "
+            "outside any list");
     if (const std::int64_t dropped = walker->overlongLinks(); dropped > 0)
         out->addWarning(std::to_string(dropped) + (dropped == 1 ? " link was" : " links were") +
                         " dropped, their text kept: an address longer than " +

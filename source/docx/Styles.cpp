@@ -37,6 +37,7 @@ void fillUnset(RunProps& props, const RunProps& base) {
     if (props.smallCaps < 0) props.smallCaps = base.smallCaps;
     if (props.vanish < 0) props.vanish = base.vanish;
     if (props.underline < 0) props.underline = base.underline;
+    if (props.font < 0) props.font = base.font;
 }
 
 void readNumPr(pugi::xml_node numPr, const WordNames& names, NumberingRef& out) {
@@ -64,6 +65,10 @@ void RunProps::read(pugi::xml_node rPr, const WordNames& names) {
             smallCaps = toggle();
         } else if (name == "vanish") {
             vanish = toggle();
+        } else if (name == "rFonts") {
+            // A theme font (w:asciiTheme) is a text font; only a named font can be a symbol one.
+            if (const pugi::xml_attribute ascii = c.attribute(names.ascii.c_str()))
+                font = static_cast<std::int8_t>(symbolFontNamed(ascii.value()));
         } else if (name == "u") {
             const pugi::xml_attribute val = c.attribute(names.val.c_str());
             // A w:u without w:val names no kind; Word reads it as single.
@@ -257,6 +262,7 @@ RunProps StyleSheet::baseProps(int paragraphStyle, int characterStyle) const {
     out.underline = character.underline >= 0   ? character.underline
                     : paragraph.underline >= 0 ? paragraph.underline
                                                : std::int16_t{UnderlineNone};
+    out.font = character.font >= 0 ? character.font : paragraph.font;
     baseCache_.emplace(key, out);
     return out;
 }
@@ -285,6 +291,7 @@ EffectiveFormat StyleSheet::resolve(int paragraphStyle, std::string_view charact
     out.format.smallCaps = props.smallCaps == 1;
     out.format.underline = static_cast<std::uint8_t>(props.underline < 0 ? 0 : props.underline);
     out.hidden = props.vanish == 1;
+    out.font = props.font > 0 ? static_cast<SymbolFont>(props.font) : SymbolFont::None;
     return out;
 }
 
@@ -307,7 +314,10 @@ ListInfo StyleSheet::listInfo(int paragraphStyle, const NumberingRef& direct) co
     const int numId = direct.numId >= 0 ? direct.numId : fromStyle.numId;
     if (numId <= 0) return {};  // 17.9.19: numId 0 removes numbering
     const auto found = nums_.find(numId);
-    if (found == nums_.end()) return {};  // a dangling numId: Word shows no list
+    if (found == nums_.end()) {  // a dangling numId: Word shows no list
+        danglingNumbering_ = true;
+        return {};
+    }
     const AbstractNum* abstract = abstractFor(found->second);
 
     int ilvl = direct.ilvl >= 0 ? direct.ilvl : fromStyle.ilvl;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "source/SymbolFonts.h"
 #include "source/WordDocument.h"
 #include "source/docx/WordNames.h"
 
@@ -20,8 +21,9 @@ struct RunProps {
     std::int8_t smallCaps = -1;
     std::int8_t vanish = -1;      // hidden text
     std::int16_t underline = -1;  // a UnderlineKind number
+    std::int8_t font = -1;        // the SymbolFont of w:rFonts w:ascii (None for a text font)
 
-    // Reads w:rPr (ECMA-376 17.3.2): b, i, smallCaps, vanish, u.
+    // Reads w:rPr (ECMA-376 17.3.2): b, i, smallCaps, vanish, u, rFonts.
     void read(pugi::xml_node rPr, const WordNames& names);
 };
 
@@ -29,6 +31,7 @@ struct RunProps {
 struct EffectiveFormat {
     CharFormat format;
     bool hidden = false;
+    SymbolFont font = SymbolFont::None;  // the text's font, when it is a symbol font
 };
 
 struct NumberingRef {
@@ -59,6 +62,8 @@ public:
 
     // The list of a paragraph from its direct w:numPr and its style chain (ECMA-376 17.9).
     ListInfo listInfo(int paragraphStyle, const NumberingRef& direct) const;
+    // Whether listInfo met a numId the numbering part does not define.
+    bool metDanglingNumbering() const { return danglingNumbering_; }
 
 private:
     struct Style {
@@ -102,6 +107,7 @@ private:
 
     // Resolved once per combination of paragraph and character style.
     mutable std::unordered_map<std::uint64_t, RunProps> baseCache_;
+    mutable bool danglingNumbering_ = false;
 };
 
 }  // namespace tagloom::docx

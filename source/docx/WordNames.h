@@ -57,6 +57,7 @@ public:
         anchor = w_ + "anchor";
         character = w_ + "char";
         font = w_ + "font";
+        ascii = w_ + "ascii";
         customMarkFollows = w_ + "customMarkFollows";
         abstractNumId = w_ + "abstractNumId";
         numId = w_ + "numId";
@@ -80,7 +81,7 @@ public:
 
     // Attribute names with their prefix, ready for pugixml.
     std::string val, id, type, styleId, isDefault, instr, fldCharType, anchor, character, font,
-        customMarkFollows, abstractNumId, numId, ilvl, relId;
+        ascii, customMarkFollows, abstractNumId, numId, ilvl, relId;
 
 private:
     static std::string_view localIn(pugi::xml_node node, const std::string& prefix) {

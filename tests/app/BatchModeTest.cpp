@@ -16,6 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const std::string kSource = std::string(TAGLOOM_FIXTURES) + "/app/batch.doc";
+
 class Recorder : public RunReporter {
 public:
     void status(const std::string&) override {}
@@ -25,13 +27,6 @@ public:
     bool ask(const std::string&, const std::string&) override { return false; }
     std::vector<std::string> messages;
 };
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class BatchFlow : public ::testing::Test {
 protected:
@@ -71,16 +66,16 @@ TEST_F(BatchFlow, MissingFilesAreReportedAndNothingRuns) {
     const Case cases[] = {
         {{"/no/such.doc", target, rulesPath_},
          kExitSourceUnreadable,
-         "Error executing commandline - Source-File not found: /no/such.doc"},
+         "Error executing commandline - Source-File not found: \"/no/such.doc\""},
         {{"/no/such.doc", target, "/no/such.rul"},
          kExitSourceUnreadable,
-         "Error executing commandline - Source-File not found: /no/such.doc"},
+         "Error executing commandline - Source-File not found: \"/no/such.doc\""},
         {{"", target, "/no/such.rul"},
          kExitRulesUnreadable,
-         "Error executing commandline - Rules-File not found: /no/such.rul"},
+         "Error executing commandline - Rules-File not found: \"/no/such.rul\""},
         {{dir_.string(), target, rulesPath_},
          kExitSourceUnreadable,
-         "Error executing commandline - Source-File not found: " + dir_.string()},
+         "Error executing commandline - Source-File \"" + dir_.string() + "\" is a directory"},
     };
     for (const Case& c : cases) {
         reporter_.messages.clear();
@@ -92,12 +87,12 @@ TEST_F(BatchFlow, MissingFilesAreReportedAndNothingRuns) {
     EXPECT_EQ(state_.rules.txtRootElement, "body");
 }
 
-TEST_F(BatchFlow, NoSourceConvertsTheLatestAnalysisWhichIsNone) {
+// A run has never analysed anything before: converting "the latest analysis" would write an
+// empty document as if it had worked.
+TEST_F(BatchFlow, ConversionWithoutSourceIsAUsageError) {
     const std::string target = (dir_ / "out.xml").string();
-    EXPECT_EQ(run({"", target, rulesPath_}), kExitWritten);
-    EXPECT_EQ(state_.rules.txtRuleset, rulesPath_);
-    EXPECT_NE(readBytes(target).find("article"), std::string::npos) << readBytes(target);
-    EXPECT_TRUE(reporter_.messages.empty());
+    EXPECT_EQ(run({"", target, rulesPath_}), kExitUsage);
+    EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(BatchFlow, NoRuleSetOpensTheWindowsWithTheTarget) {
@@ -107,32 +102,35 @@ TEST_F(BatchFlow, NoRuleSetOpensTheWindowsWithTheTarget) {
 }
 
 TEST_F(BatchFlow, EmptyTargetIsRefused) {
-    EXPECT_EQ(run({"", "", rulesPath_}), kExitConversionStopped);
+    EXPECT_EQ(run({kSource, "", rulesPath_}), kExitUsage);
     EXPECT_EQ(reporter_.messages, std::vector<std::string>{"select target-file first!"});
 }
 
 TEST_F(BatchFlow, MalformedRuleSetNamesItsLineAndChangesNothing) {
     std::ofstream(dir_ / "bad.rul", std::ios::binary) << "root\r\n\r\nyes\r\n";
     const std::string target = (dir_ / "out.xml").string();
-    EXPECT_EQ(run({"", target, (dir_ / "bad.rul").string()}), kExitRulesUnreadable);
+    EXPECT_EQ(run({kSource, target, (dir_ / "bad.rul").string()}), kExitRulesUnreadable);
     ASSERT_EQ(reporter_.messages.size(), 1u);
-    EXPECT_EQ(
-        reporter_.messages[0],
-        "Error executing commandline - Rules-File cannot be read: " + (dir_ / "bad.rul").string() +
-            ": line 3: expected the hard-format switch as a whole number, found \"yes\"");
+    EXPECT_EQ(reporter_.messages[0], "Error executing commandline - Rules-File cannot be read: \"" +
+                                         (dir_ / "bad.rul").string() +
+                                         "\": line 3: expected the hard-format switch as a "
+                                         "whole number, found \"yes\"");
     EXPECT_EQ(state_.rules.txtRootElement, "body");
     EXPECT_FALSE(fs::exists(target));
 }
 
-TEST_F(BatchFlow, MissingTemplateIsReportedAndTheRunGoesOn) {
+// Output without the template the rule set names would pass for the real thing.
+TEST_F(BatchFlow, MissingTemplateStopsTheRun) {
     RuleSet rules;
     rules.txtTemplate = (dir_ / "gone.txt").string();
     SaveRuleFile(rulesPath_, rules);
     const std::string target = (dir_ / "out.xml").string();
-    EXPECT_EQ(run({"", target, rulesPath_}), kExitWritten);
-    EXPECT_EQ(reporter_.messages,
-              std::vector<std::string>{"Template " + (dir_ / "gone.txt").string() + " not found!"});
-    EXPECT_EQ(state_.rules.txtTemplate, "");
+    EXPECT_EQ(run({kSource, target, rulesPath_}), kExitConversionStopped);
+    EXPECT_EQ(
+        reporter_.messages,
+        (std::vector<std::string>{"Template \"" + (dir_ / "gone.txt").string() + "\" not found!",
+                                  "the conversion stopped: nothing was written"}));
+    EXPECT_FALSE(fs::exists(target));
 }
 
 TEST(BatchReporter, MessagesOneLineEachStatusOnlyOnATerminal) {
@@ -145,7 +143,8 @@ TEST(BatchReporter, MessagesOneLineEachStatusOnlyOnATerminal) {
         reporter.message("first\r\nsecond");
         EXPECT_FALSE(reporter.ask("Continue?"));
     }
-    EXPECT_EQ(plain.str(), "first second\nContinue? (answered no: there is nobody to ask)\n");
+    EXPECT_EQ(plain.str(),
+              "tagloom: first second\ntagloom: Continue? (answered no: there is nobody to ask)\n");
 
     std::ostringstream terminal;
     {

@@ -24,6 +24,8 @@ TEST(SeedCommandLine, TableOfCommandLines) {
         // Empty values are values.
         {"/source:a.doc /target: /rules:", Kind::Values, "a.doc", "", ""},
         {"/source: /target:b.xml /rules:c.rul", Kind::Values, "", "b.xml", "c.rul"},
+        // Blanks around a value are no part of it: a double blank before a key, a blank at the end.
+        {"/source: a.doc  /target:b.xml\t /rules:c.rul ", Kind::Values, "a.doc", "b.xml", "c.rul"},
         // A path may hold a key without its leading blank.
         {"/source:x/target:y.doc /target:t /rules:r", Kind::Values, "x/target:y.doc", "t", "r"},
         // The help switches, compared whole.
@@ -96,10 +98,14 @@ TEST(Arguments, GnuStyleOptions) {
          {"a.doc", "t", "r.rul"},
          ""},
         {{"--source", "a.doc"}, Mode::Batch, {"a.doc", "", ""}, ""},
-        {{"--source", "say \"hi\".doc", "--rules", "r"},
+        {{"--source", "say \"hi\".doc", "--rules", "r", "--target", "t"},
          Mode::Batch,
-         {"say \"hi\".doc", "", "r"},
+         {"say \"hi\".doc", "t", "r"},
          ""},
+        {{"--source", "a.doc", "--rules", "r"}, Mode::UsageError, {}, "needs a --target file"},
+        {{"--target", "t", "--rules", "r"}, Mode::UsageError, {}, "needs a --source document"},
+        {{"-V"}, Mode::Version, {}, ""},
+        {{"-h"}, Mode::Help, {}, ""},
         {{"--html", "a.doc"}, Mode::Html, {"a.doc", "", ""}, ""},
         {{"--html", "a.doc", "--target", "o.html"}, Mode::Html, {"a.doc", "o.html", ""}, ""},
         {{"--dump", "a.doc"}, Mode::Dump, {"a.doc", "", ""}, ""},
@@ -107,6 +113,8 @@ TEST(Arguments, GnuStyleOptions) {
         {{"--convert-rules", "a.rul"}, Mode::UsageError, {}, "--convert-rules takes the rule"},
         {{"--convert-rules", "a", "b", "c"}, Mode::UsageError, {}, "--convert-rules takes"},
         {{"--dump", "a.doc", "--target", "x"}, Mode::UsageError, {}, "--dump takes no other"},
+        {{"--dump", "a.doc", "--verbose"}, Mode::UsageError, {}, "--dump takes no other"},
+        {{"--verbose", "--html", "a.doc"}, Mode::Html, {"a.doc", "", ""}, ""},
         {{"--html", "a.doc", "--rules", "r"}, Mode::UsageError, {}, "--html takes only --target"},
         {{"--source"}, Mode::UsageError, {}, "--source needs a file"},
         {{"--source="}, Mode::UsageError, {}, "--source needs a file"},

@@ -198,6 +198,21 @@ TEST_F(StoppedRun, UnwritableTargetIsReported) {
     EXPECT_NE(result.error.find("/nonexistent-folder/out.xml"), std::string::npos) << result.error;
 }
 
+// Output without its entities would pass for a good one.
+TEST_F(StoppedRun, MissingEntityTableStopsTheRun) {
+    ConversionInput input = inputWith({{"P", "one"}});
+    setRow(input.rules, 1, "P", "p");
+    input.rules.chkUml = 1;
+    input.entities = LoadEntityTable("/nonexistent-folder/char_conversion_table.txt");
+    RecordingReporter reporter;
+    const RunResult result = ConvertToFile(input, target_.string(), reporter);
+    EXPECT_EQ(result.outcome, RunOutcome::Failed);
+    EXPECT_NE(result.error.find("\"/nonexistent-folder/char_conversion_table.txt\" does not exist"),
+              std::string::npos)
+        << result.error;
+    EXPECT_EQ(targetContent(), "earlier output\r\n");
+}
+
 TEST(ConversionRun, UnknownStyleFallbackRule) {
     ConversionInput input = inputWith({{"Standard", "a"}, {"Quote", "b"}});
     setRow(input.rules, 1, "Standard", "p");

@@ -79,7 +79,7 @@ TEST_F(TemplateFile, UnusableFilesLeaveNoTemplateInForce) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"missing", std::nullopt, "Template " + missing + " not found!"},
+        {"missing", std::nullopt, "Template \"" + missing + "\" not found!"},
         {"no marker line", "<!-- WORD TEXT -->\r\n<!--  word text -->",
          "File not loaded - This file is not usefull as template. Please read the manual!"},
         {"empty file", "",

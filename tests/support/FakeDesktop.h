@@ -17,6 +17,8 @@ public:
         QString text;
         QString title;
         bool onMainThread;
+        MessageKind kind = MessageKind::Information;
+        bool question = false;
     };
 
     // The next file dialog's answer; std::nullopt is a cancel.
@@ -24,6 +26,10 @@ public:
     std::vector<FileRequest> fileRequests;
     std::vector<Message> messages;
     bool answerYes = true;
+    // The answers to "Save changes?" and the like, in order; No when none is left.
+    std::deque<Answer> choices;
+    QStringList questions;
+    bool viewersStart = true;  // what the viewers report
     QStringList opened, edited;
     std::vector<QUrl> addresses;
 
@@ -34,16 +40,33 @@ public:
         fileAnswers.pop_front();
         return answer;
     }
-    void message(QWidget*, const QString& text, const QString& title) override {
-        messages.push_back({text, title, QThread::currentThread() == qApp->thread()});
+    using Desktop::message;
+    void message(QWidget*, const QString& text, const QString& title, MessageKind kind) override {
+        messages.push_back({text, title, onMainThread(), kind, false});
     }
     bool ask(QWidget*, const QString& question, const QString& title) override {
-        messages.push_back({question, title, QThread::currentThread() == qApp->thread()});
+        messages.push_back({question, title, onMainThread(), MessageKind::Information, true});
         return answerYes;
     }
-    void openWithDefaultApplication(const QString& path) override { opened << path; }
-    void openInTextEditor(const QString& path) override { edited << path; }
+    // Kept apart from the messages: a "Save changes?" is no report of what happened.
+    Answer askYesNoCancel(QWidget*, const QString& question, const QString&) override {
+        questions << question;
+        if (choices.empty()) return Answer::No;
+        const Answer answer = choices.front();
+        choices.pop_front();
+        return answer;
+    }
+    bool openWithDefaultApplication(const QString& path) override {
+        opened << path;
+        return viewersStart;
+    }
+    bool openInTextEditor(const QString& path) override {
+        edited << path;
+        return viewersStart;
+    }
     void openAddress(const QUrl& address) override { addresses.push_back(address); }
+
+    static bool onMainThread() { return QThread::currentThread() == qApp->thread(); }
 
     QStringList messageTexts() const {
         QStringList texts;

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QTest>
 #include <functional>
 
@@ -27,6 +28,12 @@ inline MainState FreshState() {
     return state;
 }
 
+// Every window starts without remembered folders, files or geometry (main.cpp keeps the
+// settings in a temporary folder).
+struct ForgottenSettings {
+    ForgottenSettings() { QSettings("tagloom", "tagloom").clear(); }
+};
+
 class WindowTest : public ::testing::Test {
 protected:
     WindowTest() : state(FreshState()), window(state, desktop) { window.show(); }
@@ -43,6 +50,7 @@ protected:
         return WaitUntil([this] { return !window.isBusy(); });
     }
 
+    ForgottenSettings forgotten;
     MainState state;
     FakeDesktop desktop;
     MainWindow window;

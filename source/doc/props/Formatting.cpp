@@ -66,14 +66,75 @@ std::vector<BinEntry> readBinTable(std::span<const std::uint8_t> table, std::uin
     return entries;
 }
 
-std::span<const std::uint8_t> fkpPage(std::span<const std::uint8_t> wordDocument, std::uint32_t pn,
-                                      const std::string& what, const std::string& displayName) {
-    if (!fitsIn(std::uint64_t{pn} * kFkpSize, kFkpSize, wordDocument.size())) {
-        throw SourceError(displayName, "the " + what + " table is damaged: page " +
-                                           std::to_string(pn) +
-                                           " lies beyond the WordDocument stream");
+// True when the page pn is an FKP that can answer for [binStart, binEnd): its entry count
+// fits the page (entrySize bytes per entry besides its FC), its FCs rise, and they reach into
+// the bin's range. Text or another structure passes this only by a rare accident.
+bool pageAnswers(std::span<const std::uint8_t> wordDocument, std::uint64_t pn,
+                 std::size_t entrySize, std::uint32_t binStart, std::uint32_t binEnd) {
+    if (!fitsIn(pn * kFkpSize, kFkpSize, wordDocument.size())) return false;
+    const auto page = wordDocument.subspan(static_cast<std::size_t>(pn) * kFkpSize, kFkpSize);
+    const std::size_t count = page[kFkpSize - 1];
+    if (count == 0 || (count + 1) * 4 + count * entrySize > kFkpSize - 1) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (readU32(page, 4 * (i + 1)) < readU32(page, 4 * i)) return false;
     }
-    return wordDocument.subspan(std::size_t{pn} * kFkpSize, kFkpSize);
+    return readU32(page, 0) < binEnd && readU32(page, 4 * count) > binStart;
+}
+
+// Finds each bin's FKP page. Some writers store the page numbers of files over 32 MiB cut to
+// their low 16 bits; such a number points beyond the stream or at a page that is no FKP,
+// while adding a multiple of 65,536 finds the page meant. Those are repaired and counted in
+// a warning. In a stream that large, a page that no repair finds is left out (an empty
+// span) with a warning; in a smaller one it is read as it is, and its checks decide.
+std::vector<std::span<const std::uint8_t>> fkpPages(std::span<const std::uint8_t> wordDocument,
+                                                    const std::vector<BinEntry>& bins,
+                                                    std::size_t entrySize, const std::string& what,
+                                                    const std::string& displayName,
+                                                    std::vector<std::string>& warnings) {
+    constexpr std::uint64_t kCut = 0x10000;
+    std::vector<std::span<const std::uint8_t>> pages;
+    pages.reserve(bins.size());
+    std::size_t repaired = 0, lost = 0;
+    for (const BinEntry& bin : bins) {
+        std::uint64_t pn = bin.pn;
+        if (!pageAnswers(wordDocument, pn, entrySize, bin.fcStart, bin.fcEnd)) {
+            ++lost;
+            for (std::uint64_t candidate = (pn & (kCut - 1)) + kCut;
+                 fitsIn(candidate * kFkpSize, kFkpSize, wordDocument.size()); candidate += kCut) {
+                if (candidate != pn &&
+                    pageAnswers(wordDocument, candidate, entrySize, bin.fcStart, bin.fcEnd)) {
+                    pn = candidate;
+                    ++repaired;
+                    --lost;
+                    break;
+                }
+            }
+        }
+        const bool cutPossible = wordDocument.size() > kCut * kFkpSize;
+        if (pn == bin.pn && cutPossible &&
+            !pageAnswers(wordDocument, pn, entrySize, bin.fcStart, bin.fcEnd)) {
+            pages.emplace_back();  // its text keeps the styles' formatting alone
+            continue;
+        }
+        if (!fitsIn(pn * kFkpSize, kFkpSize, wordDocument.size())) {
+            throw SourceError(displayName, "the " + what + " table is damaged: page " +
+                                               std::to_string(pn) +
+                                               " lies beyond the WordDocument stream");
+        }
+        pages.push_back(wordDocument.subspan(static_cast<std::size_t>(pn) * kFkpSize, kFkpSize));
+    }
+    if (repaired > 0) {
+        warnings.push_back("the " + what + " table names " + std::to_string(repaired) +
+                           " of its pages by the low 16 bits of their numbers only, as some " +
+                           "writers do in files over 32 MiB; they were found by their full " +
+                           "numbers");
+    }
+    if (lost > 0 && wordDocument.size() > kCut * kFkpSize) {
+        warnings.push_back("the " + what + " table names " + std::to_string(lost) +
+                           " pages that hold no property runs for their text, and no repair " +
+                           "finds them: their text keeps only the formatting of its styles");
+    }
+    return pages;
 }
 
 template <typename Entry>
@@ -129,6 +190,9 @@ struct Formatting::Impl {
     std::vector<CharDelta> characterStyle;  // by istd: a character style's chain, composed
     std::vector<ParaDelta> paragraphStyle;  // by istd: a paragraph style's chain, composed
 
+    std::vector<SymbolFont> fonts;  // by ftc
+    std::vector<std::string> warnings;
+
     std::vector<CharDelta> charDeltas;
     std::vector<CharRunEntry> charRuns;
     std::vector<ParaRunEntry> paraRuns;
@@ -139,6 +203,7 @@ struct Formatting::Impl {
     mutable std::vector<std::pair<std::uint32_t, std::uint32_t>> prcs;
 
     void resolveStyles();
+    void readFonts(const Fib& fib, std::span<const std::uint8_t> table);
     void readCharacterTable(const Fib& fib, std::span<const std::uint8_t> wordDocument,
                             std::span<const std::uint8_t> table);
     void readParagraphTable(const Fib& fib, std::span<const std::uint8_t> wordDocument,
@@ -224,10 +289,15 @@ void Formatting::Impl::readCharacterTable(const Fib& fib,
                                           std::span<const std::uint8_t> table) {
     const auto bins = readBinTable(table, fib.fcPlcfBteChpx, fib.lcbPlcfBteChpx,
                                    "character property", displayName);
+    const auto pages = fkpPages(wordDocument, bins, 1, "character property", displayName, warnings);
     charDeltas.push_back(CharDelta{});  // index 0: no direct formatting
     std::array<std::uint32_t, 256> deltaAt{};
-    for (const auto& [pn, binStart, binEnd] : bins) {
-        const auto fkp = fkpPage(wordDocument, pn, "character property", displayName);
+    for (std::size_t b = 0; b < bins.size(); ++b) {
+        const auto fkp = pages[b];
+        if (fkp.empty()) continue;
+        const std::uint32_t binStart = bins[b].fcStart, binEnd = bins[b].fcEnd;
+        const std::size_t pn =
+            static_cast<std::size_t>(fkp.data() - wordDocument.data()) / kFkpSize;
         const std::size_t crun = fkp[kFkpSize - 1];
         if ((crun + 1) * 4 + crun > kFkpSize - 1) {
             throw SourceError(displayName, "the character property table is damaged: page " +
@@ -267,8 +337,14 @@ void Formatting::Impl::readParagraphTable(const Fib& fib,
                                           std::span<const std::uint8_t> table) {
     const auto bins = readBinTable(table, fib.fcPlcfBtePapx, fib.lcbPlcfBtePapx,
                                    "paragraph property", displayName);
-    for (const auto& [pn, binStart, binEnd] : bins) {
-        const auto fkp = fkpPage(wordDocument, pn, "paragraph property", displayName);
+    const auto pages =
+        fkpPages(wordDocument, bins, kBxPapSize, "paragraph property", displayName, warnings);
+    for (std::size_t b = 0; b < bins.size(); ++b) {
+        const auto fkp = pages[b];
+        if (fkp.empty()) continue;
+        const std::uint32_t binStart = bins[b].fcStart, binEnd = bins[b].fcEnd;
+        const std::size_t pn =
+            static_cast<std::size_t>(fkp.data() - wordDocument.data()) / kFkpSize;
         const std::size_t cpara = fkp[kFkpSize - 1];
         if ((cpara + 1) * 4 + cpara * kBxPapSize > kFkpSize - 1) {
             throw SourceError(displayName, "the paragraph property table is damaged: page " +
@@ -314,13 +390,71 @@ Formatting::Formatting(const Fib& fib, std::span<const std::uint8_t> wordDocumen
     try {
         d.lists = ListTables(table, fib.fcPlfLst, fib.lcbPlfLst, fib.fcPlfLfo, fib.lcbPlfLfo,
                              d.displayName);
-    } catch (const SourceError&) {
+    } catch (const SourceError& e) {
         // A damaged list table costs the lists, not the document: its paragraphs read as
         // paragraphs outside any list, as they do when an ilfo names no list.
         d.lists = ListTables{};
+        d.warnings.push_back(std::string("the list tables are damaged, so no paragraph is in a "
+                                         "list (") +
+                             e.reason() + ")");
     }
+    d.readFonts(fib, table);
     d.readCharacterTable(fib, wordDocument, table);
     d.readParagraphTable(fib, wordDocument, table);
+}
+
+// [MS-DOC] SttbfFfn: an STTB of FFN records, each behind its length byte; the font's name
+// (xszFfn, UTF-16, zero-terminated) starts 39 bytes into the FFN, behind ffid, wWeight, chs,
+// ixchSzAlt, panose and fs. Only whether a font is a symbol font matters here.
+void Formatting::Impl::readFonts(const Fib& fib, std::span<const std::uint8_t> table) {
+    if (fib.lcbSttbfFfn == 0) return;
+    if (!fitsIn(fib.fcSttbfFfn, fib.lcbSttbfFfn, table.size()) || fib.lcbSttbfFfn < 4) {
+        warnings.push_back(
+            "the font table lies outside the table stream; symbol fonts read as "
+            "text");
+        return;
+    }
+    const auto sttb = table.subspan(fib.fcSttbfFfn, fib.lcbSttbfFfn);
+    std::size_t pos = 0;
+    const bool extended = readU16(sttb, 0) == 0xFFFF;
+    if (extended) pos += 2;
+    if (pos + 4 > sttb.size()) return;
+    const std::size_t count = readU16(sttb, pos);
+    pos += 4;  // cData, cbExtra
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t size = 0;
+        if (extended) {
+            if (pos + 2 > sttb.size()) break;
+            size = readU16(sttb, pos);
+            pos += 2;
+        } else {
+            if (pos + 1 > sttb.size()) break;
+            size = sttb[pos++];
+        }
+        if (!fitsIn(pos, size, sttb.size())) {
+            warnings.push_back("the font table is cut short; symbol fonts after font " +
+                               std::to_string(i) + " read as text");
+            break;
+        }
+        std::string name;
+        for (std::size_t at = pos + 39; at + 1 < pos + size; at += 2) {
+            const std::uint16_t c = readU16(sttb, at);
+            if (c == 0) break;
+            name += c < 0x80 ? static_cast<char>(c) : '?';
+        }
+        fonts.push_back(symbolFontNamed(name));
+        pos += size;
+    }
+}
+
+SymbolFont Formatting::symbolFont(std::int32_t ftc) const {
+    const Impl& d = *impl_;
+    return ftc >= 0 && static_cast<std::size_t>(ftc) < d.fonts.size() ? d.fonts[ftc]
+                                                                      : SymbolFont::None;
+}
+
+const std::vector<std::string>& Formatting::warnings() const {
+    return impl_->warnings;
 }
 
 Formatting::~Formatting() = default;
@@ -394,9 +528,7 @@ void Formatting::charRuns(std::uint32_t fcStart, std::uint32_t fcEnd, std::uint1
             props = plain;  // not covered by any FKP: the styles alone
             end = idx < runs.size() ? std::min(runs[idx].fcStart, fcEnd) : fcEnd;
         }
-        if (out.size() > firstOut && out.back().fcEnd == pos &&
-            out.back().props.format == props.format && out.back().props.special == props.special &&
-            out.back().props.vanished == props.vanished && out.back().props.ole2 == props.ole2) {
+        if (out.size() > firstOut && out.back().fcEnd == pos && out.back().props == props) {
             out.back().fcEnd = end;
         } else {
             out.push_back(CharRun{pos, end, props});
@@ -424,6 +556,9 @@ std::span<const std::uint8_t> Formatting::Impl::prmGrpprl(
                 break;
             case 0x19:
                 code = sprm::PFTtp;
+                break;
+            case 0x41:
+                code = sprm::CFRMarkDel;
                 break;
             case 0x4B:
                 code = sprm::CFOle2;

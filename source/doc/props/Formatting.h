@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "source/SymbolFonts.h"
 #include "source/WordDocument.h"
 #include "source/doc/Fib.h"
 
@@ -26,6 +27,13 @@ struct CharProps {
     bool special = false;   // fSpec: picture, footnote reference, field character, ...
     bool vanished = false;  // fVanish (hidden text)
     bool ole2 = false;      // fOle2 (embedded object)
+    bool deleted = false;   // fRMarkDel: deleted under tracked changes
+    std::int32_t ftc = -1;  // the font of ASCII text (sprmCRgFtc0), an index into the font table
+    // sprmCSymbol: the character shows xchar of the font symbolFtc instead of the stored "(".
+    std::int32_t symbolFtc = -1;
+    std::uint16_t symbolChar = 0;
+
+    friend bool operator==(const CharProps&, const CharProps&) = default;
 };
 
 struct CharRun {
@@ -46,6 +54,11 @@ public:
     Formatting& operator=(Formatting&&) noexcept;
 
     std::size_t styleCount() const;
+    // The symbol font the font table names at ftc; None for text fonts and unknown indexes.
+    SymbolFont symbolFont(std::int32_t ftc) const;
+    // Damage read around, each a sentence for the user: a broken list table, a font table
+    // that cannot be read, pages found only by a repair.
+    const std::vector<std::string>& warnings() const;
     // UTF-8, as Word shows it; a fallback name for an unknown istd.
     std::string styleName(std::uint16_t istd) const;
     // The paragraph whose paragraph mark is the byte at fcMark of the WordDocument stream.

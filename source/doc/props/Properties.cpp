@@ -118,6 +118,18 @@ void CharDelta::apply(const Prl& prl) {
         case sprm::CIstd:
             istd = operandU16(prl);
             break;
+        case sprm::CFRMarkDel:
+            deleted = toggleFromOperand(prl.operand[0]);
+            break;
+        case sprm::CRgFtc0:
+            ftc = operandU16(prl);
+            break;
+        case sprm::CSymbol:
+            if (prl.operand.size() >= 4) {
+                symbolFtc = operandU16(prl);
+                symbolChar = static_cast<std::uint16_t>(prl.operand[2] | (prl.operand[3] << 8));
+            }
+            break;
         case sprm::CPlain:
             // Back to the paragraph style's character properties: drop what came before.
             *this = CharDelta{};
@@ -143,6 +155,10 @@ CharDelta CharDelta::then(const CharDelta& next) const {
     out.special = later<std::int8_t>(special, next.special, -1);
     out.ole2 = later<std::int8_t>(ole2, next.ole2, -1);
     out.istd = later<std::int32_t>(istd, next.istd, -1);
+    out.deleted = composeToggles(deleted, next.deleted);
+    out.ftc = later<std::int32_t>(ftc, next.ftc, -1);
+    out.symbolFtc = later<std::int32_t>(symbolFtc, next.symbolFtc, -1);
+    out.symbolChar = next.symbolFtc >= 0 ? next.symbolChar : symbolChar;
     return out;
 }
 
@@ -154,6 +170,12 @@ CharProps CharDelta::applyTo(CharProps props) const {
     if (underline >= 0) props.format.underline = static_cast<std::uint8_t>(underline);
     if (special >= 0) props.special = special != 0;
     if (ole2 >= 0) props.ole2 = ole2 != 0;
+    props.deleted = applyToggle(deleted, props.deleted);
+    if (ftc >= 0) props.ftc = ftc;
+    if (symbolFtc >= 0) {
+        props.symbolFtc = symbolFtc;
+        props.symbolChar = symbolChar;
+    }
     return props;
 }
 

@@ -29,10 +29,14 @@ struct CharDelta {
     Toggle italic = Toggle::Keep;
     Toggle smallCaps = Toggle::Keep;
     Toggle vanish = Toggle::Keep;
-    std::int16_t underline = -1;  // wdUnderline number; -1 keeps
-    std::int8_t special = -1;     // fSpec; -1 keeps
-    std::int8_t ole2 = -1;        // fOle2; -1 keeps
-    std::int32_t istd = -1;       // sprmCIstd: the character style; -1 leaves the default
+    std::int16_t underline = -1;    // wdUnderline number; -1 keeps
+    std::int8_t special = -1;       // fSpec; -1 keeps
+    std::int8_t ole2 = -1;          // fOle2; -1 keeps
+    std::int32_t istd = -1;         // sprmCIstd: the character style; -1 leaves the default
+    Toggle deleted = Toggle::Keep;  // sprmCFRMarkDel
+    std::int32_t ftc = -1;          // sprmCRgFtc0; -1 keeps
+    std::int32_t symbolFtc = -1;    // sprmCSymbol's font; -1 keeps
+    std::uint16_t symbolChar = 0;
 
     void apply(const Prl& prl);
     static CharDelta fromGrpprl(std::span<const std::uint8_t> grpprl);

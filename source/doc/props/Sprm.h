@@ -13,6 +13,8 @@ namespace tagloom::doc {
 namespace sprm {
 // Character properties (sgc 2)
 inline constexpr std::uint16_t CFRMarkDel = 0x0800;
+inline constexpr std::uint16_t CRgFtc0 = 0x4A4F;
+inline constexpr std::uint16_t CSymbol = 0x6A09;
 inline constexpr std::uint16_t CFOle2 = 0x080A;
 inline constexpr std::uint16_t CIstd = 0x4A30;
 inline constexpr std::uint16_t CPlain = 0x2A33;

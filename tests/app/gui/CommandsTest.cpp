@@ -134,8 +134,13 @@ TEST_F(CommandsTest, AStyleWithoutRuleStopsTheRunAndTheViewersComeOnAnyway) {
     ASSERT_EQ(desktop.messages.size(), 1u);
     // The message comes from the worker and was shown on the window's thread.
     EXPECT_TRUE(desktop.messages[0].onMainThread);
+    EXPECT_EQ(desktop.messages[0].kind, MessageKind::Warning);
     EXPECT_FALSE(QFile::exists(dir.filePath("out.xml")));
     EXPECT_TRUE(get("cmdView")->isEnabled());
+    // The status line says that the run failed and names the style, never "finished".
+    const QString status = get<QLabel>("lblInfoNeu")->text();
+    EXPECT_TRUE(status.startsWith("conversion failed: ")) << status.toStdString();
+    EXPECT_TRUE(status.contains("\"Quote\"")) << status.toStdString();
 }
 
 TEST_F(CommandsTest, AutomaticHtmlRules) {
@@ -239,6 +244,7 @@ TEST_F(CommandsTest, FailuresReportNumberAndReasonAndTheWindowKeepsItsSettings) 
     QStringList lines = desktop.messages[0].text.split('\n');
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], "unerwarteter error nr:101");
+    EXPECT_EQ(desktop.messages[0].kind, MessageKind::Error);
     EXPECT_TRUE(lines[1].contains(notWord)) << lines[1].toStdString();
     EXPECT_EQ(get<QLineEdit>("txtSource")->text(), "");
     EXPECT_EQ(state.txtSource, "");
@@ -320,7 +326,7 @@ TEST_F(CommandsTest, RulesSaveInEitherFormAndTheLoadedFormComesFirst) {
     // A name without either extension takes the form of the file loaded last.
     const QString plain = dir.filePath("plain");
     desktop.fileAnswers.push_back(plain);
-    get<QPushButton>("cmdSaveRule")->click();
+    action("mnuSaveRuleAs")->trigger();
     EXPECT_EQ(desktop.fileRequests.back().filter,
               "Readable Ruleset File (*.toml);;Ruleset File (*.rul)");
     EXPECT_EQ(RuleFileFormOf(ReadAll(plain)), RuleFileForm::Toml);
@@ -328,14 +334,14 @@ TEST_F(CommandsTest, RulesSaveInEitherFormAndTheLoadedFormComesFirst) {
     // The extension decides, and the form saved comes first the next time.
     const QString positional = dir.filePath("positional.rul");
     desktop.fileAnswers.push_back(positional);
-    get<QPushButton>("cmdSaveRule")->click();
+    action("mnuSaveRuleAs")->trigger();
     EXPECT_EQ(ReadAll(positional), EncodeRuleFile(FormatRuleFile(state.rules)));
-    get<QPushButton>("cmdSaveRule")->click();  // cancelled
+    action("mnuSaveRuleAs")->trigger();  // cancelled
     EXPECT_EQ(desktop.fileRequests.back().filter,
               "Ruleset File (*.rul);;Readable Ruleset File (*.toml)");
 }
 
-TEST_F(CommandsTest, TemplateDialogTakesTheBareNameAndACancelEmptiesTheField) {
+TEST_F(CommandsTest, TemplateDialogTakesTheBareNameAndACancelKeepsTheTemplate) {
     const QString file = dir.filePath("frame.txt");
     WriteAll(file, "<html>\r\n<!-- word text -->\r\n</html>\r\n");
     desktop.fileAnswers.push_back(file);
@@ -357,8 +363,14 @@ TEST_F(CommandsTest, TemplateDialogTakesTheBareNameAndACancelEmptiesTheField) {
     desktop.fileAnswers.push_back(file);
     get<QPushButton>("cmdSelectTemp")->click();
     get<QPushButton>("cmdSelectTemp")->click();  // cancelled
+    EXPECT_EQ(get<QLineEdit>("txtTemplate")->text(), "frame.txt");
+    EXPECT_EQ(state.rules.txtTemplate, "frame.txt");
+    EXPECT_EQ(state.templateFrame.count, 3);
+
+    action("mnuNoTemplate")->trigger();
     EXPECT_EQ(get<QLineEdit>("txtTemplate")->text(), "");
     EXPECT_EQ(state.rules.txtTemplate, "");
+    EXPECT_EQ(state.templateFrame.count, 0);
 }
 
 }  // namespace

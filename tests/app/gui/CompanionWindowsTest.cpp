@@ -62,7 +62,10 @@ TEST_F(AttributeEditorWindowTest, ClickOnASummaryOpensTheEditorAndOkStoresTheRow
     EXPECT_EQ(row.slot(2).value, "");
     EXPECT_EQ(row.slot(3).dynamic, 0);
     EXPECT_EQ(row.childElement, "span");
-    EXPECT_EQ(get<QLineEdit>("txtAtribute_5")->text(), "class='intro' title=''  In Child: span");
+    EXPECT_EQ(row.summaryText, "class='intro' title=''  In Child: span");
+    // The grid tells a dynamic value from an empty one.
+    EXPECT_EQ(get<QLineEdit>("txtAtribute_5")->text(),
+              "class='intro' title=[paragraph text]  In Child: span");
 }
 
 TEST_F(AttributeEditorWindowTest, CancelStoresNothingAndTheNextOpeningShowsTheStoredRow) {

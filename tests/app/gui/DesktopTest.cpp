@@ -45,3 +45,39 @@ TEST(DesktopEntryCommand, FieldCodesTakeThePathOrItsUrl) {
 
 }  // namespace
 }  // namespace tagloom::gui
+
+namespace tagloom::gui {
+namespace {
+
+TEST(TerminalEditor, TerminalEditorsRunInsideATerminalEmulator) {
+    EXPECT_TRUE(IsTerminalEditor({"/usr/bin/vim", kPath}));
+    EXPECT_TRUE(IsTerminalEditor({"nano", kPath}));
+    EXPECT_TRUE(IsTerminalEditor({"emacs", "-nw", kPath}));
+    EXPECT_FALSE(IsTerminalEditor({"emacs", kPath}));
+    EXPECT_FALSE(IsTerminalEditor({"gedit", kPath}));
+    EXPECT_FALSE(IsTerminalEditor({}));
+
+    const QStringList vim = {"vim", kPath};
+    auto only = [](const QString& name) {
+        return [name](const QString& program) { return program == name; };
+    };
+    struct Case {
+        const char* terminal;
+        std::function<bool(const QString&)> available;
+        QStringList command;
+    };
+    const Case cases[] = {
+        {"", only("x-terminal-emulator"), {"x-terminal-emulator", "-e", "vim", kPath}},
+        {"", only("gnome-terminal"), {"gnome-terminal", "--", "vim", kPath}},
+        {"", only("kitty"), {"kitty", "vim", kPath}},
+        {"", only("none"), {}},
+        {"xfce4-terminal", only("xterm"), {"xfce4-terminal", "-x", "vim", kPath}},
+        {"st", only("xterm"), {"st", "-e", "vim", kPath}},
+        {"wezterm start --", only("xterm"), {"wezterm", "start", "--", "vim", kPath}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TerminalCommand(vim, c.terminal, c.available), c.command) << c.terminal;
+}
+
+}  // namespace
+}  // namespace tagloom::gui

@@ -38,7 +38,7 @@ TEST_F(MainWindowTest, StartsWithTheConvertAndViewButtonsAndTheDependentFieldsDi
     EXPECT_FALSE(action("mnuIgnoreEmptyP")->isChecked());
     EXPECT_FALSE(action("mnuSpecialSettings")->isChecked());
     EXPECT_EQ(action("mnuTutorial")->text(),
-              "Help / Tutorial  (" TAGLOOM_SOURCE_DIR "/data/Tutorial/index.html)");
+              "Help / &Tutorial  (" TAGLOOM_SOURCE_DIR "/data/Tutorial/index.html)");
 }
 
 TEST_F(MainWindowTest, CheckBoxesEnableTheirOwnFieldsOnly) {
@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, HelpLinksAndCommandLineHelpGoThroughTheDesktop) {
     ASSERT_EQ(desktop.addresses.size(), 2u);
     EXPECT_EQ(desktop.addresses[0].toLocalFile(), TAGLOOM_SOURCE_DIR "/data/Tutorial/index.html");
     EXPECT_EQ(desktop.addresses[1], QUrl(kProjectAddress));
-    EXPECT_EQ(action("mnuWebSite")->text(), QString("Online-Tutorial (") + kProjectAddress + ")");
+    EXPECT_EQ(action("mnuWebSite")->text(), QString("&Online-Tutorial (") + kProjectAddress + ")");
     action("mnudCLHelp")->trigger();
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_TRUE(desktop.messages[0].text.startsWith("commandline-syntax: tagloom /source:"));

@@ -294,9 +294,27 @@ TEST(TextAssembly, ALinkOverTwoParagraphsIsALinkInEach) {
     EXPECT_EQ(doc->hyperlinks(2)[0].address, "u");
 }
 
-TEST(TextAssembly, FieldsNestedBeyondReasonAreRejected) {
-    std::u16string deep(1001, u'\x13');
-    EXPECT_EQ(readError(makeDoc({{deep + u"\r"}})), "fields are nested deeper than 1000 levels");
+TEST(TextAssembly, FieldsNestedBeyondReasonAreHiddenAndReported) {
+    const std::u16string deep =
+        std::u16string(100000, u'\x13') + u"x" + std::u16string(100000, u'\x15') + u"after\r";
+    auto doc = read(makeDoc({{deep}}));
+    EXPECT_EQ(doc->paragraphText(1), "after");
+    ASSERT_EQ(doc->warnings().size(), 1u);
+    EXPECT_EQ(doc->warnings()[0],
+              "fields are nested deeper than 64 levels; what the deeper ones hold is left out");
+}
+
+TEST(TextAssembly, NestedLinksMakeOneLink) {
+    std::u16string text;
+    for (int i = 0; i < 100000; ++i)
+        text +=
+            u"\x13HYPERLINK \\* MERGEFORMAT \"u\"\x14"
+            u"a";
+    text += std::u16string(100000, u'\x15') + u"\r";
+    auto doc = read(makeDoc({{text}}));
+    ASSERT_EQ(doc->hyperlinks(1).size(), 1u);
+    EXPECT_EQ(doc->hyperlinks(1)[0].address, "u");
+    EXPECT_EQ(doc->hyperlinks(1)[0].length, 64);
 }
 
 TEST(Footnotes, TextAndNumberAtTheReferenceMark) {

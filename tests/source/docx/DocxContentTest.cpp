@@ -67,7 +67,12 @@ TEST(DocxContent, Text) {
              "w:alignment=\"right\"/><w:softHyphen/>"
              "<w:noBreakHyphen/><w:sym w:font=\"Wingdings\" w:char=\"F0B7\"/><w:sym "
              "w:char=\"03A9\"/>")),
-         "a\\x0bb\\x0cc\\x0c\\x0b\\x09\\x09\\x1f\u2011\uF0B7\u03A9"},
+         "a\\x0bb\\x0cc\\x0c\\x0b\\x09\\x09\\x1f\u2011\U0001F550\u03A9"},
+        {"symbol fonts show their glyphs",
+         p(r("<w:sym w:font=\"Symbol\" w:char=\"F0B0\"/><w:sym w:font=\"Symbol\" w:char=\"61\"/>") +
+           r("<w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr>" + t("abg\uF0B1")) +
+           r("<w:rPr><w:rFonts w:ascii=\"Wingdings\"/></w:rPr>" + t("\uF0FC")) + r(t("a"))),
+         "\u00B0\u03B1\u03B1\u03B2\u03B3\u00B1\u2714a"},
         {"blanks kept", p(r(t(" a ") + "<w:t> </w:t>")), " a  "},
         {"control characters in text", p(r("<w:t>a&#13;&#10;b&#1;c\t</w:t>")), "a  b c\\x09"},
         {"objects", p(r("<w:drawing><wp:inline/></w:drawing><w:pict/><w:object/>")),
@@ -85,6 +90,12 @@ TEST(DocxContent, Text) {
         {"text boxes are no paragraphs",
          p(r(t("a")) +
            r("<w:pict><v:shape style=\"position:absolute\"><v:textbox><w:txbxContent>" +
+             p(r(t("inside"))) + "</w:txbxContent></v:textbox></v:shape></w:pict>") +
+           r(t("b"))),
+         "ab"},
+        {"an inline text box gives nothing, as in the .doc format",
+         p(r(t("a")) +
+           r("<w:pict><v:shape style=\"width:10pt\"><v:textbox><w:txbxContent>" +
              p(r(t("inside"))) + "</w:txbxContent></v:textbox></v:shape></w:pict>") +
            r(t("b"))),
          "ab"},
@@ -278,6 +289,45 @@ TEST(DocxContent, Hyperlinks) {
               "[4] style=\"Normal\" list=0/0\n"
               "  text: two after\n"
               "  link 0+3 \"http://y.org\": two\n");
+}
+
+TEST(DocxContent, LinksDoNotNest) {
+    // Deeply nested links make one link, however deep: the work stays linear.
+    std::string nested = r(t("x"));
+    for (int i = 0; i < 150; ++i)
+        nested = "<w:hyperlink w:anchor=\"a\">" + nested + r(t("y")) + "</w:hyperlink>";
+    std::string fields = r(t("z"));
+    for (int i = 0; i < 40; ++i) fields = fieldRuns("HYPERLINK \\* MERGEFORMAT \"u\"", fields);
+    DocxSpec spec;
+    spec.body = p(nested) + p(fieldRuns("HYPERLINK \"outer\"", "<w:hyperlink w:anchor=\"in\">" +
+                                                                   fields + "</w:hyperlink>"));
+    const auto document = read(spec);
+    ASSERT_EQ(document->hyperlinks(1).size(), 1u);
+    EXPECT_EQ(document->hyperlinks(1)[0].address, "#a");
+    EXPECT_EQ(document->hyperlinks(1)[0].length, 151);
+    ASSERT_EQ(document->hyperlinks(2).size(), 1u);
+    EXPECT_EQ(document->hyperlinks(2)[0].address, "outer");
+    EXPECT_EQ(document->hyperlinks(2)[0].displayText, "z");
+}
+
+TEST(DocxContent, DamageReadAroundIsReported) {
+    std::string deep;
+    for (int i = 0; i < 100; ++i) deep += r("<w:fldChar w:fldCharType=\"begin\"/>");
+    for (int i = 0; i < 100; ++i) deep += r("<w:fldChar w:fldCharType=\"end\"/>");
+    DocxSpec spec;
+    spec.body = p("<w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"7\"/></w:numPr></w:pPr>" +
+                  deep + r(t("text")));
+    const auto document = read(spec);
+    EXPECT_EQ(document->paragraphText(1), "text");
+    const std::vector<std::string> warnings(document->warnings().begin(),
+                                            document->warnings().end());
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "fields are nested deeper than 64 levels; what the deeper ones hold is "
+                            "left out",
+                            "paragraphs name lists the numbering part does not define; they are "
+                            "read outside any list"}));
+    EXPECT_NE(dumpDocument(*document).find("\nwarning: fields are nested deeper"),
+              std::string::npos);
 }
 
 }  // namespace

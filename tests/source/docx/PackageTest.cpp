@@ -139,6 +139,14 @@ std::vector<BadInput> badInputs() {
                             "relationships\"><Relationship Id=\"a\" Type=\"http://x/core\" "
                             "Target=\"word/document.xml\"/></Relationships>"),
                    "names no main document"});
+    // A NUL decoded from the name must not cut the message short.
+    out.push_back({"main part name with %00",
+                   withPart(spec, "_rels/.rels",
+                            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                            "relationships\"><Relationship Id=\"a\" Type=\"http://schemas."
+                            "openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                            "Target=\"word/docu%00ment.xml\"/></Relationships>"),
+                   "ment.xml is missing"});
     {
         auto parts = testing::docxParts(spec);
         std::erase_if(parts, [](const Part& p) { return p.name == "word/document.xml"; });
@@ -187,6 +195,12 @@ TEST(Package, BadInputEndsInAClearError) {
             EXPECT_EQ(e.file(), "bad.docx") << bad.what;
             EXPECT_NE(e.reason().find(bad.reason), std::string::npos)
                 << bad.what << ": " << e.reason();
+            // The message shows control bytes escaped, whatever the file held.
+            const std::string message = e.what();
+            EXPECT_NE(message.find(bad.reason), std::string::npos) << bad.what << ": " << message;
+            EXPECT_TRUE(std::none_of(message.begin(), message.end(), [](char c) {
+                return c >= 0 && c < 0x20;
+            })) << bad.what;
         }
     }
 }

@@ -2,6 +2,8 @@
 // make-fixtures.sh there), read through a test-only stream and piece helper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/Utf8.h"
 #include "source/doc/props/Formatting.h"
 #include "support/DocFile.h"
@@ -9,6 +11,7 @@
 namespace tagloom::doc {
 namespace {
 
+using testing::Bytes;
 using testing::DocFile;
 using testing::readDocFile;
 
@@ -105,6 +108,84 @@ TEST(DocFixtures, ListsByStyleAndDirectWithLevels) {
         EXPECT_EQ(p.list.type, c.list.type) << text;
         EXPECT_EQ(p.list.level, c.list.level) << text;
     }
+}
+
+// Some writers store the FKP page numbers of a file over 32 MiB cut to their low 16 bits.
+// The same damage on a small file: every FKP moved 65,536 pages further, its old page
+// overwritten with text, the bin tables keeping the old (now low 16 bits of the new) numbers.
+struct CutPages {
+    Bytes wordDocument;
+    std::vector<std::uint32_t> moved;  // the old page numbers
+};
+
+CutPages cutPageNumbers(const DocFile& file) {
+    constexpr std::size_t kPage = 512, kCut = 0x10000;
+    CutPages cut{file.wordDocument, {}};
+    for (const auto& [fc, lcb] : {std::pair{file.fib.fcPlcfBteChpx, file.fib.lcbPlcfBteChpx},
+                                  std::pair{file.fib.fcPlcfBtePapx, file.fib.lcbPlcfBtePapx}}) {
+        const std::size_t n = (lcb - 4) / 8;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t at = fc + (n + 1) * 4 + 4 * i;
+            cut.moved.push_back(
+                (file.table[at] | (file.table[at + 1] << 8) | (file.table[at + 2] << 16)) &
+                0x3FFFFF);
+        }
+    }
+    cut.wordDocument.resize((kCut + file.wordDocument.size() / kPage + 1) * kPage, 0);
+    for (std::uint32_t pn : cut.moved) {
+        std::copy_n(file.wordDocument.begin() + pn * kPage, kPage,
+                    cut.wordDocument.begin() + (pn + kCut) * kPage);
+    }
+    for (std::uint32_t pn : cut.moved) {
+        std::fill_n(cut.wordDocument.begin() + pn * kPage, kPage, 'x');
+    }
+    return cut;
+}
+
+void expectSameProperties(const DocFile& file, const Formatting& expected,
+                          const Formatting& found) {
+    std::size_t start = 0;
+    for (std::size_t mark = file.text.find(u'\r'); mark != std::u16string::npos;
+         start = mark + 1, mark = file.text.find(u'\r', start)) {
+        const ParagraphProps a = expected.paragraphAt(file.fc[mark]);
+        const ParagraphProps b = found.paragraphAt(file.fc[mark]);
+        EXPECT_EQ(a.istd, b.istd) << "paragraph ending at " << mark;
+        EXPECT_EQ(a.list.type, b.list.type) << mark;
+        EXPECT_EQ(a.list.level, b.list.level) << mark;
+        std::vector<CharRun> runsA, runsB;
+        for (std::size_t i = start; i <= mark; ++i) {
+            expected.charRuns(file.fc[i], file.fc[i] + 1, a.istd, runsA);
+            found.charRuns(file.fc[i], file.fc[i] + 1, b.istd, runsB);
+        }
+        ASSERT_EQ(runsA.size(), runsB.size()) << mark;
+        for (std::size_t i = 0; i < runsA.size(); ++i) {
+            EXPECT_EQ(runsA[i].props.format, runsB[i].props.format) << mark;
+        }
+    }
+}
+
+TEST(DocFixtures, PageNumbersCutTo16BitsAreRepaired) {
+    const auto file = readDocFile(std::string(TAGLOOM_FIXTURES) + "/docprops/formats.doc");
+    ASSERT_TRUE(file);
+    const Formatting sound(file->fib, file->wordDocument, file->table, "formats.doc");
+    const CutPages cut = cutPageNumbers(*file);
+    ASSERT_FALSE(cut.moved.empty());
+    const Formatting repaired(file->fib, cut.wordDocument, file->table, "cut.doc");
+    expectSameProperties(*file, sound, repaired);
+    ASSERT_EQ(repaired.warnings().size(), 2u);
+    EXPECT_NE(repaired.warnings()[0].find("character property table names "), std::string::npos);
+    EXPECT_NE(repaired.warnings()[0].find("of its pages by the low 16 bits"), std::string::npos)
+        << repaired.warnings()[0];
+    EXPECT_NE(repaired.warnings()[1].find("paragraph property"), std::string::npos);
+    EXPECT_TRUE(sound.warnings().empty());
+
+    // Without the pages further on nothing can be repaired: that is said too.
+    Bytes lost = cut.wordDocument;
+    std::fill(lost.begin() + 0x10000 * 512, lost.end(), 0);
+    const Formatting unrepaired(file->fib, lost, file->table, "lost.doc");
+    ASSERT_FALSE(unrepaired.warnings().empty());
+    EXPECT_NE(unrepaired.warnings()[0].find("no repair finds them"), std::string::npos)
+        << unrepaired.warnings()[0];
 }
 
 }  // namespace

@@ -99,15 +99,22 @@ TEST(CharDelta, TogglesAreRelativeToTheStyleBeneath) {
 }
 
 TEST(CharDelta, ReadsTheReportedCharacterSprms) {
-    const Bytes grpprl = cat({prl(0x083A, {1}),           // sprmCFSmallCaps
-                              prl(0x083C, {1}),           // sprmCFVanish
-                              prl(0x0855, {1}),           // sprmCFSpec
-                              prl(0x080A, {1}),           // sprmCFOle2
-                              prl(0x4A30, {0x2C, 0x01}),  // sprmCIstd 300
-                              prl(0x2A3E, {3})});         // sprmCKul double
+    const Bytes grpprl = cat({prl(0x083A, {1}),                         // sprmCFSmallCaps
+                              prl(0x083C, {1}),                         // sprmCFVanish
+                              prl(0x0855, {1}),                         // sprmCFSpec
+                              prl(0x080A, {1}),                         // sprmCFOle2
+                              prl(0x4A30, {0x2C, 0x01}),                // sprmCIstd 300
+                              prl(0x2A3E, {3}),                         // sprmCKul double
+                              prl(0x0800, {1}),                         // sprmCFRMarkDel
+                              prl(0x4A4F, {0x02, 0x00}),                // sprmCRgFtc0: font 2
+                              prl(0x6A09, {0x03, 0x00, 0xB0, 0xF0})});  // sprmCSymbol
     const CharDelta delta = CharDelta::fromGrpprl(grpprl);
     EXPECT_EQ(delta.istd, 300);
     const CharProps props = delta.applyTo({});
+    EXPECT_TRUE(props.deleted);
+    EXPECT_EQ(props.ftc, 2);
+    EXPECT_EQ(props.symbolFtc, 3);
+    EXPECT_EQ(props.symbolChar, 0xF0B0);
     EXPECT_TRUE(props.format.smallCaps);
     EXPECT_TRUE(props.vanished);
     EXPECT_TRUE(props.special);

@@ -245,7 +245,8 @@ TEST(Word6, ReadsPagesTheBinTableLeavesOut) {
     s[page * 512 + 501] = 85;
     s[page * 512 + 502] = 1;
     s[page * 512 + 511] = 1;
-    const auto runs = read(s)->formatRuns(1);
+    const auto document = read(s);
+    const auto runs = document->formatRuns(1);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[1].start, 6);
     EXPECT_TRUE(runs[1].format.bold);
