@@ -5,6 +5,7 @@
 #include "base/FileRead.h"
 #include "base/MessageText.h"
 #include "base/Utf8.h"
+#include "convert/XmlTree.h"
 
 namespace tagloom {
 
@@ -60,6 +61,15 @@ CharTable ParseCharTable(const std::string& content) {
             readable = ec == std::errc() && ptr == number.data() + number.size() && code >= 0 &&
                        code <= 0x10FFFF;
         }
+        // The name goes between "&" and ";": an XML name, or "#" and a number for a reference.
+        const std::string_view name = readable ? trimmed(fields[0]) : std::string_view();
+        readable =
+            readable &&
+            (IsXmlName(name) ||
+             (name.size() > 1 && name[0] == '#' &&
+              (name.find_first_not_of("0123456789", 1) == std::string_view::npos ||
+               (name.size() > 2 && name[1] == 'x' &&
+                name.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string_view::npos))));
         if (!readable) {
             table.skippedLines.push_back(lineNumber);
             continue;

@@ -73,6 +73,21 @@ void replaceOpenElement(std::string& working, std::string& scratch, const Marker
     replaceToken(working, scratch, tokens, end, "</" + std::string(EndName(tagText)) + ">");
 }
 
+// Removes every marker token left: from its opening to its closing character.
+void dropMarkers(std::string& working, std::string& out) {
+    out.clear();
+    out.reserve(working.size());
+    std::size_t pos = 0;
+    for (std::size_t found = working.find(markers::kOpen); found != std::string::npos;
+         found = working.find(markers::kOpen, pos)) {
+        out.append(working, pos, found - pos);
+        const std::size_t end = working.find(markers::kClose, found);
+        pos = end == std::string::npos ? working.size() : end + 1;
+    }
+    out.append(working, pos, std::string::npos);
+    working.swap(out);
+}
+
 }  // namespace
 
 void InsertBefore(std::string& working, const RuleSet& rules) {
@@ -83,6 +98,9 @@ void InsertBefore(std::string& working, const RuleSet& rules) {
 void InsertBefore(std::string& working, const RuleSet& rules, std::string& out) {
     const std::string find = "<" + rules.txtTagA;
     std::size_t found = working.find(find);
+    // Never before the root element: the output would have two.
+    if (found != std::string::npos && found == working.find('<'))
+        found = working.find(find, found + find.size());
     if (found == std::string::npos) return;
     out.clear();
     out.reserve(working.size() + working.size() / 4);
@@ -139,6 +157,7 @@ void PostProcess(std::string& working, const RuleSet& rules,
         replaceOpenElement(working, scratch, tokens, markers::kLinkStart, markers::kLinkSpitz,
                            markers::kLinkEnd, rules.cmbHyperlinks);
         replaceToken(working, scratch, tokens, markers::kApostrophe, "&apos;");
+        replaceToken(working, scratch, tokens, markers::kTab, "&#9;");
     }
     if (rules.chkLists == 1) {
         ReplaceAll(working, "<!--" + std::string(markers::kListStart) + "-->",
@@ -161,13 +180,8 @@ void PostProcess(std::string& working, const RuleSet& rules,
         replacePair(working, scratch, tokens, markers::childStart(r), markers::childEnd(r), child);
     }
     ReplaceAll(working, "\x01", markers::kObjectComment, scratch);
-    // A marker whose option is off has nothing to become: its characters are blanks, as any
-    // control character of the text is in the saved form.
-    if (working.find_first_of(std::string_view("\x0E\x0F", 2)) != std::string::npos) {
-        for (char& c : working) {
-            if (c == markers::kOpen || c == markers::kClose) c = ' ';
-        }
-    }
+    // A marker whose option is off has nothing to become: it goes (the run writes none such).
+    if (working.find(markers::kOpen) != std::string::npos) dropMarkers(working, scratch);
     if (rules.chkInsertBefore == 1) InsertBefore(working, rules, scratch);
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "convert/Markers.h"
 #include "support/Recording.h"
 #include "support/TempFolder.h"
 
@@ -238,7 +239,7 @@ TEST(ParagraphTextPreparation, CleanUp) {
          "c\x1F"
          "d\x0B"
          "e",
-         "br", "a-b-cd~63254627-br~e"},
+         "br", "a-b-cd" + std::string(markers::kLineBreak) + "e"},
         {"a\x0B"
          "b",
          "",

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "base/MessageText.h"
 #include "convert/Conversion.h"
 #include "convert/PostProcess.h"
 #include "support/InlineFixtures.h"
@@ -78,16 +79,17 @@ TEST(SoundOutput, EntitiesOnlyInTextAndValues) {
               "berschrift></body>\r\n");
 }
 
-TEST(SoundOutput, InsertBeforeEndsWithTheNameAndEscapesTheValue) {
+TEST(SoundOutput, InsertBeforeEndsWithTheNameEscapesTheValueAndSparesTheRoot) {
     RuleSet rules;
-    rules.txtTagA = "h1";
+    rules.txtTagA = "b";
     rules.txtTagB = "a class='anchor'";
     rules.txtAt1 = "name";
     rules.txtAt2 = "";
-    rules.txtAttValue = "x&'<";
-    std::string working = "<body><h1>T</h1></body>";
+    rules.txtAttValue = "x&'<\t\x01";
+    std::string working = "\r\n\r\n<body><b>T</b></body>";
     InsertBefore(working, rules);
-    EXPECT_EQ(working, "<body><a class='anchor' name='x&amp;&apos;&lt;1'></a><h1>T</h1></body>");
+    EXPECT_EQ(working,
+              "\r\n\r\n<body><a class='anchor' name='x&amp;&apos;&lt;&#9; 1'></a><b>T</b></body>");
 }
 
 TEST(SoundOutput, EveryTagFieldInUseIsCheckedBeforeTheRun) {
@@ -100,11 +102,21 @@ TEST(SoundOutput, EveryTagFieldInUseIsCheckedBeforeTheRun) {
         {"the bold tag", [](RuleSet& r, const std::string& t) { r.cmbSpecialBold = t; }, "<u>"},
         {"the italics tag", [](RuleSet& r, const std::string& t) { r.cmbSpecialItalics = t; },
          "my list"},
+        {"the underline tag", [](RuleSet& r, const std::string& t) { r.cmbSpezialUnderline = t; },
+         "u\tclass='x'"},
+        {"the small caps tag", [](RuleSet& r, const std::string& t) { r.cmbSpecialSmallCaps = t; },
+         "sc a='&nbsp;' b='&#1;'"},
         {"the footnote tag", [](RuleSet& r, const std::string& t) { r.cmbFussnoteTag = t; }, ""},
         {"the hyperlink tag", [](RuleSet& r, const std::string& t) { r.cmbHyperlinks = t; },
          "a href='x"},
         {"the hyperlink attribute",
          [](RuleSet& r, const std::string& t) { r.txtHyperlinkAttribute = t; }, "my href"},
+        {"the hyperlink attribute",
+         [](RuleSet& r, const std::string& t) {
+             r.cmbHyperlinks = "a href='#'";
+             r.txtHyperlinkAttribute = t;
+         },
+         "href"},
         {"the line-break tag", [](RuleSet& r, const std::string& t) { r.cmbSpezialLineBreak = t; },
          "br/"},
         {"the list tag",
@@ -125,6 +137,19 @@ TEST(SoundOutput, EveryTagFieldInUseIsCheckedBeforeTheRun) {
              r.cmbFussnoteNr = t;
          },
          "n r"},
+        {"the footnote-number attribute",
+         [](RuleSet& r, const std::string& t) {
+             r.chkFussnoteNr = 1;
+             r.cmbFussnoteTag = "note class='n'";
+             r.cmbFussnoteNr = t;
+         },
+         "class"},
+        {"Tag A (insert before)",
+         [](RuleSet& r, const std::string& t) {
+             r.chkInsertBefore = 1;
+             r.txtTagA = t;
+         },
+         ""},
         {"Tag B (insert before)",
          [](RuleSet& r, const std::string& t) {
              r.chkInsertBefore = 1;
@@ -137,6 +162,13 @@ TEST(SoundOutput, EveryTagFieldInUseIsCheckedBeforeTheRun) {
              r.txtAt1 = t;
          },
          "x y"},
+        {"the second insert-before attribute",
+         [](RuleSet& r, const std::string& t) {
+             r.chkInsertBefore = 1;
+             r.txtAt1 = t;
+             r.txtAt2 = t;
+         },
+         "id"},
         {"the child element", [](RuleSet& r, const std::string& t) { r.row(1).childElement = t; },
          "span a='&x'"},
     };
@@ -146,15 +178,19 @@ TEST(SoundOutput, EveryTagFieldInUseIsCheckedBeforeTheRun) {
         RecordingReporter reporter;
         std::string output;
         const RunResult result = Convert(input, reporter, output);
-        EXPECT_EQ(result.outcome, RunOutcome::InvalidName) << c.field;
-        EXPECT_NE(result.error.find(std::string(c.field)), std::string::npos) << result.error;
-        EXPECT_NE(result.error.find("\"" + c.text + "\""), std::string::npos) << result.error;
+        EXPECT_EQ(result.outcome, RunOutcome::InvalidName) << c.field << " " << c.text;
+        EXPECT_NE(result.error.find(std::string(c.field) + " " + QuotedText(c.text)),
+                  std::string::npos)
+            << result.error;
+        EXPECT_EQ(reporter.messages, std::vector<std::string>{result.error});
     }
     // Sound tag texts, and fields whose option is off, pass.
     ConversionInput input = markedInput({.text = "t"});
     input.rules.cmbSpecialBold = "b class='x' data-y=\"&amp;&#38;&#x26;\"";
     input.rules.txtListTag = "not checked: lists are off";
+    input.rules.txtTagB = "nor this: insert-before is off";
     input.rules.row(1).childElement = "span  class = 'c' ";
+    input.rules.row(2).childElement = "nor a row no paragraph uses";
     RecordingReporter reporter;
     std::string output;
     EXPECT_EQ(Convert(input, reporter, output).outcome, RunOutcome::Written);
@@ -198,20 +234,20 @@ TEST(SoundOutput, DocExtensionReplacedAtTheEndOfThePathOnly) {
 
 TEST(SoundOutput, NoteMarksGoWhenFootnotesAreOff) {
     ConversionInput input = markedInput(
-        {.text = "word\x02 and more*", .footnotes = {{4, "auto", 1}, {13, "custom", 2}}});
+        {.text = "word\x02 and more*", .footnotes = {{4, "auto", 1}, {14, "custom", 2}}});
     input.rules.chkFussnote = 0;
     RecordingReporter reporter;
     EXPECT_EQ(convertToText(input, reporter), "<body><p>word and more</p></body>\r\n");
 }
 
 TEST(SoundOutput, EndnotesCountApartInRomanNumerals) {
-    FootnoteRef endnote{5, "e1", 1};
+    FootnoteRef endnote{7, "e1", 1};
     endnote.endnote = true;
-    FootnoteRef second{7, "e2", 2};
+    FootnoteRef second{10, "e2", 2};
     second.endnote = true;
     ConversionInput input =
         markedInput({.text = "a\x02 b\x02 c\x02 d\x02",
-                     .footnotes = {{1, "f1", 1}, {3, "f2", 2}, endnote, second}});
+                     .footnotes = {{1, "f1", 1}, {4, "f2", 2}, endnote, second}});
     input.rules.chkSpecial = 0;
     input.rules.chkFussnoteNr = 1;
     input.rules.cmbFussnoteTag = "note";
