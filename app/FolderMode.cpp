@@ -17,8 +17,10 @@
 #include "app/Commands.h"
 #include "app/ExitCodes.h"
 #include "app/MainState.h"
+#include "app/TargetGuard.h"
 #include "convert/CharTable.h"
 #include "convert/Conversion.h"
+#include "convert/Template.h"
 #include "rules/HtmlRules.h"
 #include "rules/RuleFile.h"
 #include "source/SourceError.h"
@@ -179,6 +181,19 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+// The files a document's run reads besides the document.
+std::vector<RunInput> runInputs(const Shared& shared, const std::string& source) {
+    std::vector<RunInput> inputs{{"the source document", source}};
+    if (shared.options.html) {
+        inputs.push_back({"the template", (shared.programDirectory / kHtmlTemplateName).string()});
+    } else {
+        inputs.push_back({"the rule set", shared.options.rules});
+        inputs.push_back({"the template", TemplatePath(shared.rules.rules)});
+    }
+    inputs.push_back({"the entity table", (shared.programDirectory / kCharTableFile).string()});
+    return inputs;
+}
+
 // One document, in a state of its own: nothing is shared with the other workers but the
 // read-only rules, so any number of these run at once.
 FolderRecord convertOne(const FolderPlan::Job& job, const Shared& shared) {
@@ -223,6 +238,13 @@ FolderRecord convertOne(const FolderPlan::Job& job, const Shared& shared) {
             return finish(FolderRecord::Status::Failed, kExitConversionStopped,
                           "cannot create the folder " + job.target.parent_path().string() + ": " +
                               ec.message());
+        }
+        // As on the command line: never a file the run reads, however written, and only a
+        // regular file the user may replace.
+        if (const std::string refusal =
+                TargetRefusal(record.target, runInputs(shared, record.source));
+            !refusal.empty()) {
+            return finish(FolderRecord::Status::Failed, kExitConversionStopped, refusal);
         }
         state.txtTarget = record.target;
         FallbackRule fallback;
@@ -560,6 +582,22 @@ FolderPlan PlanFolderRun(const FolderOptions& options) {
             add(source, source.filename());
         }
     }
+    // A target that is another document of the run would replace that document before or
+    // after it is read: such a target is refused.
+    std::map<std::string, std::string> sourcePlaces;
+    for (const FolderPlan::Job& job : plan.jobs)
+        sourcePlaces.emplace(placeOf(job.source), job.source.string());
+    std::vector<FolderPlan::Job> jobs;
+    for (FolderPlan::Job& job : plan.jobs) {
+        const auto it = sourcePlaces.find(placeOf(job.target));
+        if (it == sourcePlaces.end()) {
+            jobs.push_back(std::move(job));
+        } else {
+            plan.settled.push_back(failed(job.source.string(), job.target.string(), kExitUsage,
+                                          "the target would be the source " + it->second));
+        }
+    }
+    plan.jobs = std::move(jobs);
     return plan;
 }
 

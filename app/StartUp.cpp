@@ -22,6 +22,7 @@
 #include "app/ExitCodes.h"
 #include "app/FolderMode.h"
 #include "app/ProgramDirectory.h"
+#include "app/TargetGuard.h"
 #include "base/MessageText.h"
 #include "base/RunReporter.h"
 #include "rules/RuleFile.h"
@@ -203,6 +204,12 @@ int run(int argc, char** argv, BatchReporter& reporter, WindowStart openWindows)
             case Invocation::Mode::Dump:
                 return RunDump(invocation.values.source, std::cout, std::cerr);
             case Invocation::Mode::ConvertRules:
+                if (const std::string refusal = TargetRefusal(
+                        invocation.values.target, {{"the rule set", invocation.values.rules}});
+                    !refusal.empty()) {
+                    reporter.message("tagloom: " + refusal);
+                    return kExitConversionStopped;
+                }
                 try {
                     ConvertRuleFile(invocation.values.rules, invocation.values.target);
                     return kExitWritten;

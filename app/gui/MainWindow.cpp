@@ -34,6 +34,7 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/StartUp.h"
+#include "app/TargetGuard.h"
 #include "app/gui/AboutBox.h"
 #include "app/gui/AttributeWindow.h"
 #include "app/gui/ClickableLabel.h"
@@ -150,11 +151,6 @@ std::string SavedForm(const RuleSet& rules) {
 }
 
 // The files a run reads, with what each is to the user.
-struct RunInput {
-    const char* role;
-    std::string path;
-};
-
 std::vector<RunInput> RunInputs(const MainState& state) {
     std::vector<RunInput> inputs{{"the source document", state.txtSource},
                                  {"the rule set", state.rules.txtRuleset}};
@@ -164,19 +160,6 @@ std::vector<RunInput> RunInputs(const MainState& state) {
                           (state.programDirectory / "char_conversion_table.txt").string()});
     }
     return inputs;
-}
-
-// Why target must not be written, or empty: it is one of the run's inputs, however written.
-std::string TargetConflict(const std::string& target, const std::vector<RunInput>& inputs) {
-    for (const RunInput& input : inputs) {
-        if (input.path.empty()) continue;
-        std::error_code error;
-        if (std::filesystem::equivalent(target, input.path, error)) {
-            return "The target \"" + target + "\" is " + input.role +
-                   ": converting would overwrite it. Please select another target file.";
-        }
-    }
-    return {};
 }
 
 // A Word document or a rule set among dropped files; empty when there is none.
@@ -1019,10 +1002,14 @@ void MainWindow::selectTarget() {
 bool MainWindow::targetMayBeWritten() {
     const std::string& target = state_.txtTarget;
     if (target.empty()) return true;  // the run itself asks for one
-    const std::string conflict = TargetConflict(target, RunInputs(state_));
-    if (!conflict.empty()) {
-        desktop_.message(this, Text(conflict), kProgramTitle, MessageKind::Error);
-        setStatus("not converted: the target is one of the files the conversion reads");
+    // The same checks as on the command line: never one of the run's inputs, however
+    // written, and only a regular file in a folder that takes new files.
+    const std::string refusal = TargetRefusal(target, RunInputs(state_));
+    if (!refusal.empty()) {
+        QString text = Text(refusal);
+        text[0] = text[0].toUpper();
+        desktop_.message(this, text + ".", kProgramTitle, MessageKind::Error);
+        setStatus("not converted: " + Text(refusal));
         return false;
     }
     std::error_code error;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -335,6 +336,58 @@ TEST_F(FolderRun, RunLevelFailures) {
     EXPECT_EQ(run(inside), kExitWritten) << err_.str();
     EXPECT_EQ(report().size(), 1u);
     EXPECT_TRUE(fs::exists(archive / "xml" / "a.xml"));
+}
+
+// A target is never a file the run reads, however it is reached, and only a regular file is
+// replaced; the files stay as they were.
+TEST_F(FolderRun, TargetsThatMayNotBeWrittenAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& archive, const fs::path& out)> prepare;
+        int status;
+        const char* message;
+        bool outDirIsArchive = false;
+    };
+    const Case cases[] = {
+        {"hard link of the rule set",
+         [&](const fs::path&, const fs::path& out) {
+             fs::create_directories(out);
+             fs::create_hard_link(dir_ / "house.rul", out / "a.xml");
+         },
+         kExitConversionStopped, "is the rule set"},
+        {"hard link of the source",
+         [](const fs::path& archive, const fs::path& out) {
+             fs::create_directories(out);
+             fs::create_hard_link(archive / "a.doc", out / "a.xml");
+         },
+         kExitConversionStopped, "is the source document"},
+        {"a directory",
+         [](const fs::path&, const fs::path& out) { fs::create_directories(out / "a.xml"); },
+         kExitConversionStopped, "is a directory"},
+        {"another document of the run",
+         [](const fs::path& archive, const fs::path&) {
+             fs::copy_file(archive / "a.doc", archive / "a.xml");  // a Word file by its content
+         },
+         kExitUsage, "the target would be the source", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing::TempFolder place;
+        const fs::path archive = place / "archive";
+        copyTo(kExample, archive / "a.doc");
+        fs::remove(dir_ / "house.rul");
+        fs::copy_file(kExampleRules, dir_ / "house.rul");
+        FolderOptions o = options();
+        o.sources = {archive.string()};
+        o.rules = (dir_ / "house.rul").string();
+        o.outDir = c.outDirIsArchive ? archive : place / "out";
+        c.prepare(archive, o.outDir);
+
+        EXPECT_EQ(run(o), c.status) << err_.str();
+        EXPECT_NE(err_.str().find(c.message), std::string::npos) << err_.str();
+        EXPECT_EQ(readBytes(archive / "a.doc"), readBytes(kExample));
+        EXPECT_EQ(readBytes(dir_ / "house.rul"), readBytes(kExampleRules));
+    }
 }
 
 }  // namespace
