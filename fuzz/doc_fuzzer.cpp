@@ -6,40 +6,22 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
 
-#include "source/DocumentDump.h"
-#include "source/SourceError.h"
+#include "DocInput.h"
 #include "source/doc/DocReader.h"
-#include "source/ole/CompoundFile.h"
-
-namespace {
-
-void check(const tagloom::StoredDocument& document, std::size_t inputSize) {
-    // Every character comes from at least one byte of the input.
-    if (static_cast<std::size_t>(document.characterCount()) > inputSize + 1) __builtin_trap();
-    tagloom::dumpDocument(document);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::span<const std::uint8_t> input(data, size);
-    try {
-        if (tagloom::ole::CompoundFile::hasSignature(input)) {
-            const tagloom::ole::CompoundFile file(std::vector<std::uint8_t>(data, data + size),
-                                                  "fuzz.doc");
-            check(*tagloom::doc::readDocDocument(file, "fuzz.doc"), size);
-            return 0;
-        }
-        if (size < 4) return 0;
-        const std::size_t length = std::min<std::size_t>(
-            size - 4, data[0] | (data[1] << 8) | (data[2] << 16) | (std::size_t{data[3]} << 24));
-        check(*tagloom::doc::readDocStreams(input.subspan(4, length), input.subspan(4 + length),
-                                            "fuzz.doc"),
-              size);
-    } catch (const tagloom::SourceError&) {
-    }
+    tagloom::fuzzing::readDocInput(
+        std::span<const std::uint8_t>(data, size),
+        [](std::span<const std::uint8_t> input) -> std::unique_ptr<tagloom::StoredDocument> {
+            if (input.size() < 4) return nullptr;
+            const std::size_t length = std::min<std::size_t>(
+                input.size() - 4,
+                input[0] | (input[1] << 8) | (input[2] << 16) | (std::size_t{input[3]} << 24));
+            return tagloom::doc::readDocStreams(input.subspan(4, length), input.subspan(4 + length),
+                                                "fuzz.doc");
+        });
     return 0;
 }

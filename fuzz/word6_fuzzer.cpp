@@ -5,35 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
-#include "source/DocumentDump.h"
-#include "source/SourceError.h"
-#include "source/doc/DocReader.h"
+#include "DocInput.h"
 #include "source/doc/word6/Word6Reader.h"
-#include "source/ole/CompoundFile.h"
-
-namespace {
-
-void check(const tagloom::StoredDocument& document, std::size_t inputSize) {
-    // Every character comes from at least one byte of the input.
-    if (static_cast<std::size_t>(document.characterCount()) > inputSize + 1) __builtin_trap();
-    tagloom::dumpDocument(document);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::span<const std::uint8_t> input(data, size);
-    try {
-        if (tagloom::ole::CompoundFile::hasSignature(input)) {
-            const tagloom::ole::CompoundFile file(std::vector<std::uint8_t>(data, data + size),
-                                                  "fuzz.doc");
-            check(*tagloom::doc::readDocDocument(file, "fuzz.doc"), size);
-            return 0;
-        }
-        check(*tagloom::doc::word6::readWord6Document(input, "fuzz.doc"), size);
-    } catch (const tagloom::SourceError&) {
-    }
+    tagloom::fuzzing::readDocInput(
+        std::span<const std::uint8_t>(data, size), [](std::span<const std::uint8_t> input) {
+            return tagloom::doc::word6::readWord6Document(input, "fuzz.doc");
+        });
     return 0;
 }

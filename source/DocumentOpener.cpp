@@ -9,6 +9,7 @@
 #include "base/FileRead.h"
 #include "source/SourceError.h"
 #include "source/doc/DocReader.h"
+#include "source/doc/word2/Word2Reader.h"
 #include "source/docx/DocxReader.h"
 #include "source/ole/CompoundFile.h"
 
@@ -64,9 +65,10 @@ std::string contentHint(Bytes bytes) {
                    "WPC"))
         return "it is a WordPerfect document";
     if (startsWith(bytes, "%PDF-")) return "it is a PDF file";
-    // Word for Windows 1.x and 2.0 put wIdent 0xA59B or 0xA5DB first; Word for DOS 31 BE 00 00.
-    if (startsWith(bytes, "\x9B\xA5") || startsWith(bytes, "\xDB\xA5")) {
-        return "it is a Word for Windows 2.0 (or older) document, a format before Word 97";
+    // Word for Windows 1.x puts wIdent 0xA59B first (2.0's 0xA5DB has a reader); Word for DOS
+    // 31 BE 00 00.
+    if (startsWith(bytes, "\x9B\xA5")) {
+        return "it is a Word for Windows 1.x document, a format before Word 97";
     }
     if (startsWith(bytes, std::string_view("\x31\xBE\x00\x00", 4))) {
         return "it is a Word for DOS document";
@@ -113,6 +115,10 @@ std::unique_ptr<WordDocument> OpenDocument(const std::string& path) {
         if (startsWith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
             reading = "its Word 97-2003 streams";
             return openCompoundFile(std::move(bytes), path);
+        }
+        if (doc::word2::isWord2Document(bytes)) {
+            reading = "its Word 2.0 text";
+            return doc::word2::readWord2Document(bytes, path);
         }
         // A local file header, or the end record of an empty archive (APPNOTE 4.3.7, 4.3.16).
         if (startsWith(bytes, "PK\x03\x04") || startsWith(bytes, "PK\x05\x06")) {

@@ -41,7 +41,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "base/Bytes.h"
@@ -67,7 +66,7 @@ constexpr char16_t kFieldSeparator = 0x14;
 constexpr char16_t kFieldEnd = 0x15;
 constexpr std::uint32_t kNoCp = 0xFFFFFFFFu;
 
-// The property side of a Word 97-2003 file, with the style names looked up once each.
+// The property side of a Word 97-2003 file.
 class Properties final : public PropertySource {
 public:
     Properties(const Fib& fib, std::span<const std::uint8_t> wordDocument,
@@ -75,9 +74,7 @@ public:
         : formatting_(fib, wordDocument, table, displayName) {}
 
     const std::string& styleName(std::uint16_t istd) override {
-        auto found = styleNames_.find(istd);
-        if (found != styleNames_.end()) return found->second;
-        return styleNames_.emplace(istd, formatting_.styleName(istd)).first->second;
+        return formatting_.styleName(istd);
     }
 
     ParagraphProps paragraphAt(std::uint32_t fcMark) const override {
@@ -105,7 +102,6 @@ public:
 
 private:
     Formatting formatting_;
-    std::unordered_map<std::uint16_t, std::string> styleNames_;
 };
 
 // A footnote or endnote: its reference mark in the main text and its text in the subdocument.

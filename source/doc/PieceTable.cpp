@@ -33,15 +33,11 @@ std::size_t PieceTable::pieceAt(std::uint32_t cp) const {
     return static_cast<std::size_t>(it - pieces.begin());
 }
 
-PieceTable readPieceTable(const Fib& fib, std::span<const std::uint8_t> table,
-                          std::size_t wordDocumentSize, const std::string& displayName) {
+PieceTable readPieceTable(std::span<const std::uint8_t> clx, std::size_t wordDocumentSize,
+                          PcdOffsets offsets, const std::string& displayName) {
     auto fail = [&](const std::string& reason) { throw SourceError(displayName, reason); };
-    if (fib.lcbClx == 0) fail("the document has no piece table (CLX)");
-    if (!fitsIn(fib.fcClx, fib.lcbClx, table.size()))
-        fail("the piece table (CLX) lies outside the table stream");
     PieceTable result;
-    result.clx = table.subspan(fib.fcClx, fib.lcbClx);
-    const auto clx = result.clx;
+    result.clx = clx;
 
     // RgPrc: property lists that Prm1 values point at; skipped here.
     std::size_t pos = 0;
@@ -76,8 +72,13 @@ PieceTable readPieceTable(const Fib& fib, std::span<const std::uint8_t> table,
         previousCp = cpEnd;
         const std::size_t pcd = pcds + i * kPcdSize;
         const std::uint32_t fc = readU32(clx, pcd + 2);
-        piece.compressed = (fc & 0x40000000u) != 0;
-        piece.fcStart = piece.compressed ? (fc & 0x3FFFFFFFu) / 2 : (fc & 0x3FFFFFFFu);
+        if (offsets == PcdOffsets::Word6) {
+            piece.compressed = true;
+            piece.fcStart = fc;
+        } else {
+            piece.compressed = (fc & 0x40000000u) != 0;
+            piece.fcStart = piece.compressed ? (fc & 0x3FFFFFFFu) / 2 : (fc & 0x3FFFFFFFu);
+        }
         piece.prm = readU16(clx, pcd + 6);
         if (piece.cpEnd == piece.cpStart) continue;
         const std::uint64_t bytes =
@@ -92,6 +93,15 @@ PieceTable readPieceTable(const Fib& fib, std::span<const std::uint8_t> table,
         result.pieces.push_back(piece);
     }
     return result;
+}
+
+PieceTable readPieceTable(const Fib& fib, std::span<const std::uint8_t> table,
+                          std::size_t wordDocumentSize, const std::string& displayName) {
+    if (fib.lcbClx == 0) throw SourceError(displayName, "the document has no piece table (CLX)");
+    if (!fitsIn(fib.fcClx, fib.lcbClx, table.size()))
+        throw SourceError(displayName, "the piece table (CLX) lies outside the table stream");
+    return readPieceTable(table.subspan(fib.fcClx, fib.lcbClx), wordDocumentSize,
+                          PcdOffsets::Word97, displayName);
 }
 
 std::u16string decodeText(const PieceTable& table, std::span<const std::uint8_t> wordDocument,

@@ -33,6 +33,15 @@ struct PieceTable {
     std::size_t pieceAt(std::uint32_t cp) const;
 };
 
+// How a Pcd's fc names its text: Word 97's, with bit 30 set for 8-bit text at half the offset
+// given; Word 6's, a plain byte offset of 8-bit text.
+enum class PcdOffsets { Word97, Word6 };
+
+// Reads a CLX ([MS-DOC] 2.9.38: RgPrc, then Pcdt with its PlcPcd). Every piece is checked against
+// the WordDocument stream. Throws SourceError(displayName, reason).
+PieceTable readPieceTable(std::span<const std::uint8_t> clx, std::size_t wordDocumentSize,
+                          PcdOffsets offsets, const std::string& displayName);
+
 // Reads the CLX ([MS-DOC] 2.9.38: RgPrc, then Pcdt with its PlcPcd) named by the FIB. Every piece
 // is checked against the WordDocument stream. Throws SourceError(displayName, reason).
 PieceTable readPieceTable(const Fib& fib, std::span<const std::uint8_t> table,

@@ -69,8 +69,8 @@ TEST_F(DocumentOpener, NamesWhatAFileIsWhenItIsNoWordDocument) {
         {"wordperfect", std::string("\xFFWPC\x10\x00\x00\x00\x01\x0A", 10),
          kNotWord + ": it is a WordPerfect document"},
         {"pdf", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj", kNotWord + ": it is a PDF file"},
-        {"word2", std::string("\xDB\xA5\x2D\x00\x31\x40\x09\x04", 8),
-         kNotWord + ": it is a Word for Windows 2.0 (or older) document, a format before Word 97"},
+        {"word1", std::string("\x9B\xA5\x21\x00\x31\x40\x09\x04", 8),
+         kNotWord + ": it is a Word for Windows 1.x document, a format before Word 97"},
         {"worddos", std::string("\x31\xBE\x00\x00\x00\xAB\x00\x00", 8),
          kNotWord + ": it is a Word for DOS document"},
         {"text", "Dear reader,\r\n\tthis is plain text.\n", kNotWord + ": it is a plain text file"},
@@ -149,8 +149,6 @@ TEST_F(DocumentOpener, DecidesRealFilesByContent) {
         std::string reason;
     } cases[] = {
         {"docx/bug53475-password-is-pass.docx", "is password-protected"},
-        {"doc/word2.doc",
-         kNotWord + ": it is a Word for Windows 2.0 (or older) document, a format before Word 97"},
         {"doc/testWordPerfect_42.doc", kNotWord},  // WordPerfect 4.2 has no signature
         {"doc/clusterfuzz-testcase-POIHWPFFuzzer-5696094627495936.doc",
          "is damaged: the directory refers to entry 47231010, which does not exist"},

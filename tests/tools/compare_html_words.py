@@ -5,8 +5,10 @@ usage: compare_html_words.py TAGLOOM CORPUS_DIR LO_TXT_DIR [WORK_DIR]
   TAGLOOM is the program; CORPUS_DIR holds .doc and .docx files; LO_TXT_DIR holds NAME.txt made
   by: soffice --headless --convert-to "txt:Text (encoded):UTF8" NAME.doc
 Words are compared in order (difflib over the word sequences: 2 * matched / (ours + theirs)).
-List labels LibreOffice writes in front of list items and tokens that are only digits (note
-numbers, list numbers) do not count. Prints one row per file, the mean over the files both
+List labels LibreOffice writes in front of list items (also bare ones such as "B" in front of an
+indented item) and tokens that are only digits (note numbers, list numbers) do not count; a note
+number LibreOffice glues to the word before it ("word1", "wordi") is taken off where the bare word
+is one of ours. Prints one row per file, the mean over the files both
 open, and the files only LibreOffice or only we open.
 """
 import difflib
@@ -20,8 +22,16 @@ LABEL = re.compile(r"^\s*(?:[\u2022\u25cf\u25e6\u25aa\u25a0\u2013\u2212\-\*o\uf0
                    r"[0-9ivxlcdmIVXLCDMa-zA-Z]{1,4}[.)]|[0-9]+(?:\.[0-9]+)+\.?)\s+")
 
 
+# A label without punctuation in front of an item that LibreOffice indents as a list item.
+BARE_LABEL = re.compile(r"^ {2,}(?:[0-9]{1,3}|[A-Za-z]|[ivxlcdm]{1,4}|[IVXLCDM]{1,4})\s+(?=\S)")
+# Note numbers (arabic, roman, symbols), several when notes follow each other.
+NOTE_SUFFIX = re.compile(r"^(.+?)((?:[0-9]+|[ivxlcdm]+|[IVXLCDM]+|\*+|\u2020|\u2021)+)$")
+
+
 def words(text):
     text = re.sub(r"[\x00-\x1f\u00a0\u2011\u200b\ufeff]", " ", text)
+    # The conversion writes en and em dashes as "-" by design.
+    text = text.replace("\u2013", "-").replace("\u2014", "-")
     return [w for w in text.split() if not w.isdigit()]
 
 
@@ -30,7 +40,21 @@ def lo_words(path):
         lines = f.read().split("\n")
     out = []
     for line in lines:
-        out += words(LABEL.sub("", line, count=1))
+        stripped = LABEL.sub("", line, count=1)
+        if stripped == line:
+            stripped = BARE_LABEL.sub("", line, count=1)
+        out += words(stripped)
+    return out
+
+
+def unglue_notes(theirs, ours):
+    """LibreOffice's words with the note numbers glued to them taken off, where the bare word is
+    one of ours and the glued one is not."""
+    known = set(ours)
+    out = []
+    for w in theirs:
+        m = NOTE_SUFFIX.match(w) if w not in known else None
+        out.append(m.group(1) if m and m.group(1) in known else w)
     return out
 
 
@@ -44,9 +68,15 @@ def our_words(program, path, work):
         page = f.read()
     body = page[page.find("<body"):] if "<body" in page else page
     body = re.sub(r"<!--.*?-->", " ", body, flags=re.S)
-    body = re.sub(r"<(p|h[1-6]|li|br|div|tr|td)\b", r" <\1", body)
+    body = re.sub(r"<(p|h[1-6]|li|div|tr|td)\b", r"\n<\1", body)
+    body = re.sub(r"<br\b", "\n<br", body)
     text = html.unescape(re.sub(r"<[^>]*>", "", body))
-    return words(text), None
+    # What looks like a list label at the start of a paragraph is taken off on both sides, so that
+    # typed numbers ("1.\tIntroduction") count alike.
+    out = []
+    for line in text.split("\n"):
+        out += words(LABEL.sub("", line, count=1))
+    return out, None
 
 
 def main():
@@ -66,6 +96,7 @@ def main():
             if lo is None:
                 rows.append((folder + "/" + name, "opens (LO does not)", f"{len(ours)} words"))
                 continue
+            lo = unglue_notes(lo, ours)
             sm = difflib.SequenceMatcher(None, ours, lo, autojunk=False)
             matched = sum(b.size for b in sm.get_matching_blocks())
             ratio = 2 * matched / (len(ours) + len(lo)) if ours or lo else 1.0

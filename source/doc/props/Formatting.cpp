@@ -17,35 +17,14 @@
 #include "source/SourceError.h"
 #include "source/doc/props/ListTables.h"
 #include "source/doc/props/Properties.h"
+#include "source/doc/props/PropertyTables.h"
 #include "source/doc/props/Stylesheet.h"
 
 namespace tagloom::doc {
 
 namespace {
 
-constexpr std::size_t kFkpSize = 512;   // [MS-DOC] ChpxFkp, PapxFkp: one 512-byte page
 constexpr std::size_t kBxPapSize = 13;  // BxPap: bOffset and a 12-byte PHE
-constexpr std::uint16_t kIstdNormal = 0;
-// Default Paragraph Font: the character style of text without sprmCIstd.
-constexpr std::uint16_t kIstdDefaultFont = 10;
-
-struct CharRunEntry {
-    std::uint32_t fcStart, fcEnd;
-    std::uint32_t delta;  // index into Impl::charDeltas
-};
-
-struct ParaRunEntry {
-    std::uint32_t fcStart, fcEnd;
-    std::uint16_t istd;
-    ParaDelta delta;
-};
-
-// One entry of a PlcBteChpx or PlcBtePapx ([MS-DOC] PlcBteChpx, PlcBtePapx): the FKP's page in the
-// WordDocument stream (the low 22 bits of PnFkpChpx/PnFkpPapx) and the FCs it answers for.
-struct BinEntry {
-    std::uint32_t pn;
-    std::uint32_t fcStart, fcEnd;
-};
 
 std::vector<BinEntry> readBinTable(std::span<const std::uint8_t> table, std::uint32_t fc,
                                    std::uint32_t lcb, const std::string& what,
@@ -137,24 +116,6 @@ std::vector<std::span<const std::uint8_t>> fkpPages(std::span<const std::uint8_t
     return pages;
 }
 
-template <typename Entry>
-void sortRuns(std::vector<Entry>& runs) {
-    const auto byStart = [](const Entry& a, const Entry& b) { return a.fcStart < b.fcStart; };
-    if (!std::is_sorted(runs.begin(), runs.end(), byStart))
-        std::stable_sort(runs.begin(), runs.end(), byStart);
-}
-
-// Index of the run holding fc, or runs.size().
-template <typename Entry>
-std::size_t findRun(const std::vector<Entry>& runs, std::uint32_t fc) {
-    auto it =
-        std::upper_bound(runs.begin(), runs.end(), fc,
-                         [](std::uint32_t value, const Entry& e) { return value < e.fcStart; });
-    if (it == runs.begin()) return runs.size();
-    --it;
-    return fc < it->fcEnd ? static_cast<std::size_t>(it - runs.begin()) : runs.size();
-}
-
 // The internal name of a built-in style by its sti ([MS-DOC] StdfBase.sti), for
 // stylesheets that leave the names of built-in styles out; an empty string for other stis.
 std::string builtinStyleName(std::uint16_t sti) {
@@ -180,216 +141,75 @@ std::string builtinStyleName(std::uint16_t sti) {
 }  // namespace
 
 struct Formatting::Impl {
-    std::string displayName;
-    std::vector<Style> styles;
+    explicit Impl(std::string displayName) : tables(std::move(displayName)) {}
+
+    PropertyTables<ParaDelta> tables;
     ListTables lists;
-
-    std::vector<std::string> names;  // display names by istd
-    std::vector<CharProps>
-        paragraphStyleChar;  // by istd: the character properties a paragraph style gives
-    std::vector<CharDelta> characterStyle;  // by istd: a character style's chain, composed
-    std::vector<ParaDelta> paragraphStyle;  // by istd: a paragraph style's chain, composed
-
     std::vector<SymbolFont> fonts;  // by ftc
     std::vector<std::string> warnings;
 
-    std::vector<CharDelta> charDeltas;
-    std::vector<CharRunEntry> charRuns;
-    std::vector<ParaRunEntry> paraRuns;
-
-    // The Prc entries of the last CLX applyPrm saw: offset and size of each grpprl.
-    mutable const std::uint8_t* prcClx = nullptr;
-    mutable std::size_t prcClxSize = 0;
-    mutable std::vector<std::pair<std::uint32_t, std::uint32_t>> prcs;
-
-    void resolveStyles();
     void readFonts(const Fib& fib, std::span<const std::uint8_t> table);
     void readCharacterTable(const Fib& fib, std::span<const std::uint8_t> wordDocument,
                             std::span<const std::uint8_t> table);
     void readParagraphTable(const Fib& fib, std::span<const std::uint8_t> wordDocument,
                             std::span<const std::uint8_t> table);
-    bool isStyle(std::uint16_t istd, std::uint8_t stk) const {
-        return istd < styles.size() && styles[istd].defined && styles[istd].stk == stk;
-    }
-    CharProps styleValue(std::uint16_t paragraphIstd, std::int32_t characterIstd) const;
     std::span<const std::uint8_t> prmGrpprl(std::uint16_t prm, std::span<const std::uint8_t> clx,
                                             std::array<std::uint8_t, 3>& scratch) const;
 };
 
-// Combines every style with its base chain once. A chain that loops, or names an undefined
-// istd, ends there: the style is read as if it had no further base.
-void Formatting::Impl::resolveStyles() {
-    const std::size_t count = styles.size();
-    names.resize(count);
-    paragraphStyleChar.assign(count, CharProps{});
-    characterStyle.assign(count, CharDelta{});
-    paragraphStyle.assign(count, ParaDelta{});
-    std::vector<CharDelta> chainChar(count);    // the chain's character delta, from its root
-    std::vector<std::uint8_t> state(count, 0);  // 0 not yet, 1 on the current chain, 2 done
-    std::vector<std::uint16_t> chain;
-    for (std::size_t istd = 0; istd < count; ++istd) {
-        if (!styles[istd].defined) continue;
-        chain.clear();
-        std::size_t at = istd;
-        while (at < count && styles[at].defined && state[at] == 0) {
-            state[at] = 1;
-            chain.push_back(static_cast<std::uint16_t>(at));
-            at = styles[at].istdBase;
-        }
-        const bool baseDone = at < count && styles[at].defined && state[at] == 2;
-        CharDelta character = baseDone ? chainChar[at] : CharDelta{};
-        ParaDelta paragraph = baseDone ? paragraphStyle[at] : ParaDelta{};
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            const Style& style = styles[*it];
-            character = character.then(style.character);
-            paragraph = paragraph.then(style.paragraph);
-            chainChar[*it] = character;
-            paragraphStyle[*it] = paragraph;
-            state[*it] = 2;
-        }
-    }
-    for (std::size_t istd = 0; istd < count; ++istd) {
-        const Style& style = styles[istd];
-        if (!style.defined) continue;
-        if (style.stk == kStkCharacter) {
-            characterStyle[istd] = chainChar[istd];
-            characterStyle[istd].istd = -1;
-        } else {
-            paragraphStyleChar[istd] = chainChar[istd].applyTo(CharProps{});
-        }
-        // Built-in styles are stored under internal names ("heading 1"); Word shows them
-        // capitalised. Aliases follow the name after a comma ("heading 1,h1") and stay as stored.
-        std::string name = style.name;
-        if (style.sti != kStiUser && !name.empty()) {
-            const std::size_t comma = name.find(',');
-            const std::string shown = displayStyleName(std::string_view(name).substr(0, comma));
-            name = comma == std::string::npos ? shown : shown + name.substr(comma);
-        }
-        if (name.empty()) name = displayStyleName(builtinStyleName(style.sti));
-        if (name.empty()) name = "Style " + std::to_string(istd);
-        names[istd] = std::move(name);
-    }
-}
-
-CharProps Formatting::Impl::styleValue(std::uint16_t paragraphIstd,
-                                       std::int32_t characterIstd) const {
-    CharProps props = isStyle(paragraphIstd, kStkParagraph) ? paragraphStyleChar[paragraphIstd]
-                      : isStyle(kIstdNormal, kStkParagraph) ? paragraphStyleChar[kIstdNormal]
-                                                            : CharProps{};
-    const std::uint16_t istd =
-        characterIstd >= 0 ? static_cast<std::uint16_t>(characterIstd) : kIstdDefaultFont;
-    if (isStyle(istd, kStkCharacter)) props = characterStyle[istd].applyTo(props);
-    return props;
-}
-
-// [MS-DOC] ChpxFkp: rgfc[crun + 1], rgb[crun] (word offsets of the Chpx, 0 for none),
-// crun in the last byte. Chpx: cb, grpprl.
+// [MS-DOC] PlcBteChpx and its ChpxFkp pages.
 void Formatting::Impl::readCharacterTable(const Fib& fib,
                                           std::span<const std::uint8_t> wordDocument,
                                           std::span<const std::uint8_t> table) {
     const auto bins = readBinTable(table, fib.fcPlcfBteChpx, fib.lcbPlcfBteChpx,
-                                   "character property", displayName);
-    const auto pages = fkpPages(wordDocument, bins, 1, "character property", displayName, warnings);
-    charDeltas.push_back(CharDelta{});  // index 0: no direct formatting
-    std::array<std::uint32_t, 256> deltaAt{};
+                                   "character property", tables.displayName);
+    const auto pages =
+        fkpPages(wordDocument, bins, 1, "character property", tables.displayName, warnings);
     for (std::size_t b = 0; b < bins.size(); ++b) {
-        const auto fkp = pages[b];
-        if (fkp.empty()) continue;
-        const std::uint32_t binStart = bins[b].fcStart, binEnd = bins[b].fcEnd;
-        const std::size_t pn =
-            static_cast<std::size_t>(fkp.data() - wordDocument.data()) / kFkpSize;
-        const std::size_t crun = fkp[kFkpSize - 1];
-        if ((crun + 1) * 4 + crun > kFkpSize - 1) {
-            throw SourceError(displayName, "the character property table is damaged: page " +
-                                               std::to_string(pn) + " claims " +
-                                               std::to_string(crun) + " runs");
-        }
-        deltaAt.fill(0);
-        for (std::size_t i = 0; i < crun; ++i) {
-            // The bin table decides which page answers for an FC; fast-saved files leave
-            // runs on older pages that later pages supersede.
-            const std::uint32_t fcStart = std::max(readU32(fkp, 4 * i), binStart);
-            const std::uint32_t fcEnd = std::min(readU32(fkp, 4 * (i + 1)), binEnd);
-            const std::uint8_t offset = fkp[(crun + 1) * 4 + i];
-            if (fcEnd <= fcStart) continue;
-            if (offset != 0 && deltaAt[offset] == 0) {
-                const std::size_t at = std::size_t{offset} * 2;
-                const std::size_t cb = fkp[at];
-                if (at + 1 + cb > kFkpSize - 1) {
-                    throw SourceError(displayName,
-                                      "the character property table is damaged: a CHPX on page " +
-                                          std::to_string(pn) + " reaches beyond its page");
-                }
-                deltaAt[offset] = static_cast<std::uint32_t>(charDeltas.size());
-                charDeltas.push_back(CharDelta::fromGrpprl(fkp.subspan(at + 1, cb)));
-            }
-            charRuns.push_back({fcStart, fcEnd, offset == 0 ? 0u : deltaAt[offset]});
-        }
+        if (pages[b].empty()) continue;
+        tables.addChpxPage(
+            pages[b], bins[b].fcStart, bins[b].fcEnd,
+            static_cast<std::size_t>(pages[b].data() - wordDocument.data()) / kFkpSize,
+            CharDelta::fromGrpprl);
     }
-    sortRuns(charRuns);
+    sortRuns(tables.charRuns);
 }
 
-// [MS-DOC] PapxFkp: rgfc[cpara + 1], rgbx[cpara] (BxPap), cpara in the last byte.
-// PapxInFkp at 2 * bOffset: cb; when cb is 0, cb' follows and the GrpPrlAndIstd holds 2 * cb'
-// bytes, else 2 * cb - 1. GrpPrlAndIstd: istd, grpprl.
+// [MS-DOC] PlcBtePapx and its PapxFkp pages. PapxInFkp at 2 * bOffset: cb; when cb is 0, cb'
+// follows and the GrpPrlAndIstd holds 2 * cb' bytes, else 2 * cb - 1.
 void Formatting::Impl::readParagraphTable(const Fib& fib,
                                           std::span<const std::uint8_t> wordDocument,
                                           std::span<const std::uint8_t> table) {
     const auto bins = readBinTable(table, fib.fcPlcfBtePapx, fib.lcbPlcfBtePapx,
-                                   "paragraph property", displayName);
-    const auto pages =
-        fkpPages(wordDocument, bins, kBxPapSize, "paragraph property", displayName, warnings);
+                                   "paragraph property", tables.displayName);
+    const auto pages = fkpPages(wordDocument, bins, kBxPapSize, "paragraph property",
+                                tables.displayName, warnings);
     for (std::size_t b = 0; b < bins.size(); ++b) {
         const auto fkp = pages[b];
         if (fkp.empty()) continue;
-        const std::uint32_t binStart = bins[b].fcStart, binEnd = bins[b].fcEnd;
-        const std::size_t pn =
-            static_cast<std::size_t>(fkp.data() - wordDocument.data()) / kFkpSize;
-        const std::size_t cpara = fkp[kFkpSize - 1];
-        if ((cpara + 1) * 4 + cpara * kBxPapSize > kFkpSize - 1) {
-            throw SourceError(displayName, "the paragraph property table is damaged: page " +
-                                               std::to_string(pn) + " claims " +
-                                               std::to_string(cpara) + " paragraphs");
-        }
-        for (std::size_t i = 0; i < cpara; ++i) {
-            const std::uint32_t fcStart = std::max(readU32(fkp, 4 * i), binStart);
-            const std::uint32_t fcEnd = std::min(readU32(fkp, 4 * (i + 1)), binEnd);
-            if (fcEnd <= fcStart) continue;
-            ParaRunEntry run{fcStart, fcEnd, kIstdNormal, ParaDelta{}};
-            const std::size_t at = std::size_t{fkp[(cpara + 1) * 4 + i * kBxPapSize]} * 2;
-            if (at != 0) {
-                std::size_t start = at + 1;
-                std::size_t size = fkp[at] != 0 ? 2 * std::size_t{fkp[at]} - 1 : 0;
-                if (fkp[at] == 0) {
-                    start = at + 2;
-                    size = 2 * std::size_t{fkp[at + 1]};
-                }
-                if (start + size > kFkpSize - 1) {
-                    throw SourceError(displayName,
-                                      "the paragraph property table is damaged: a PAPX on page " +
-                                          std::to_string(pn) + " reaches beyond its page");
-                }
-                if (size >= 2) {
-                    run.istd = readU16(fkp, start);
-                    run.delta = ParaDelta::fromGrpprl(fkp.subspan(start + 2, size - 2));
-                }
-            }
-            paraRuns.push_back(run);
-        }
+        tables.addPapxPage(fkp, bins[b].fcStart, bins[b].fcEnd,
+                           static_cast<std::size_t>(fkp.data() - wordDocument.data()) / kFkpSize,
+                           kBxPapSize, [&](std::size_t at) {
+                               if (fkp[at] != 0)
+                                   return std::pair{at + 1, 2 * std::size_t{fkp[at]} - 1};
+                               return std::pair{at + 2, 2 * std::size_t{fkp[at + 1]}};
+                           });
     }
-    sortRuns(paraRuns);
+    sortRuns(tables.paraRuns);
 }
 
 Formatting::Formatting(const Fib& fib, std::span<const std::uint8_t> wordDocument,
                        std::span<const std::uint8_t> table, std::string displayName)
-    : impl_(std::make_unique<Impl>()) {
+    : impl_(std::make_unique<Impl>(std::move(displayName))) {
     Impl& d = *impl_;
-    d.displayName = std::move(displayName);
-    d.styles = readStylesheet(table, fib.fcStshf, fib.lcbStshf, d.displayName);
-    d.resolveStyles();
+    d.tables.styles = readStylesheet(table, fib.fcStshf, fib.lcbStshf, d.tables.displayName);
+    d.tables.resolveStyles([](const Style& style, std::size_t istd) {
+        std::string name = displayStyleName(builtinStyleName(style.sti));
+        return name.empty() ? "Style " + std::to_string(istd) : name;
+    });
     try {
         d.lists = ListTables(table, fib.fcPlfLst, fib.lcbPlfLst, fib.fcPlfLfo, fib.lcbPlfLfo,
-                             d.displayName);
+                             d.tables.displayName);
     } catch (const SourceError& e) {
         // A damaged list table costs the lists, not the document: its paragraphs read as
         // paragraphs outside any list, as they do when an ilfo names no list.
@@ -462,29 +282,17 @@ Formatting::Formatting(Formatting&&) noexcept = default;
 Formatting& Formatting::operator=(Formatting&&) noexcept = default;
 
 std::size_t Formatting::styleCount() const {
-    return impl_->styles.size();
+    return impl_->tables.styles.size();
 }
 
-std::string Formatting::styleName(std::uint16_t istd) const {
-    const Impl& d = *impl_;
-    if (istd < d.styles.size() && d.styles[istd].defined) return d.names[istd];
-    if (!d.styles.empty() && d.styles[kIstdNormal].defined) return d.names[kIstdNormal];
-    return "Normal";
+const std::string& Formatting::styleName(std::uint16_t istd) const {
+    return impl_->tables.styleName(istd);
 }
 
 ParagraphProps Formatting::paragraphAt(std::uint32_t fcMark) const {
     const Impl& d = *impl_;
     ParagraphProps props;
-    ParaDelta direct;
-    const std::size_t run = findRun(d.paraRuns, fcMark);
-    if (run < d.paraRuns.size()) {
-        props.istd = d.paraRuns[run].istd;
-        direct = d.paraRuns[run].delta;
-    }
-    const ParaDelta style = d.isStyle(props.istd, kStkParagraph)    ? d.paragraphStyle[props.istd]
-                            : d.isStyle(kIstdNormal, kStkParagraph) ? d.paragraphStyle[kIstdNormal]
-                                                                    : ParaDelta{};
-    const ParaDelta all = style.then(direct);
+    const ParaDelta all = d.tables.paragraphDelta(fcMark, props.istd);
     props.ilfo = all.ilfo > 0 ? static_cast<std::uint16_t>(all.ilfo) : 0;
     if (all.ilfo > 0)
         props.list =
@@ -501,40 +309,7 @@ ParagraphProps Formatting::paragraphAt(std::uint32_t fcMark) const {
 
 void Formatting::charRuns(std::uint32_t fcStart, std::uint32_t fcEnd, std::uint16_t paragraphIstd,
                           std::vector<CharRun>& out) const {
-    const Impl& d = *impl_;
-    if (fcStart >= fcEnd) return;
-    const auto& runs = d.charRuns;
-    const CharProps plain = d.styleValue(paragraphIstd, -1);
-    // The first run that may hold fcStart: the last one starting at or before it.
-    std::size_t idx =
-        static_cast<std::size_t>(std::upper_bound(runs.begin(), runs.end(), fcStart,
-                                                  [](std::uint32_t value, const CharRunEntry& e) {
-                                                      return value < e.fcStart;
-                                                  }) -
-                                 runs.begin());
-    if (idx > 0) --idx;
-    const std::size_t firstOut = out.size();
-    std::uint32_t pos = fcStart;
-    while (pos < fcEnd) {
-        while (idx < runs.size() && runs[idx].fcEnd <= pos) ++idx;
-        CharProps props;
-        std::uint32_t end;
-        if (idx < runs.size() && runs[idx].fcStart <= pos) {
-            const CharDelta& direct = d.charDeltas[runs[idx].delta];
-            props =
-                direct.applyTo(direct.istd >= 0 ? d.styleValue(paragraphIstd, direct.istd) : plain);
-            end = std::min(runs[idx].fcEnd, fcEnd);
-        } else {
-            props = plain;  // not covered by any FKP: the styles alone
-            end = idx < runs.size() ? std::min(runs[idx].fcStart, fcEnd) : fcEnd;
-        }
-        if (out.size() > firstOut && out.back().fcEnd == pos && out.back().props == props) {
-            out.back().fcEnd = end;
-        } else {
-            out.push_back(CharRun{pos, end, props});
-        }
-        pos = end;
-    }
+    impl_->tables.charRunsOf(fcStart, fcEnd, paragraphIstd, out);
 }
 
 // The grpprl a Prm stands for. Prm0 ([MS-DOC] 2.9.215): isprm picks the sprm from a fixed
@@ -544,62 +319,46 @@ void Formatting::charRuns(std::uint32_t fcStart, std::uint32_t fcEnd, std::uint1
 std::span<const std::uint8_t> Formatting::Impl::prmGrpprl(
     std::uint16_t prm, std::span<const std::uint8_t> clx,
     std::array<std::uint8_t, 3>& scratch) const {
-    if ((prm & 1) == 0) {
-        const std::uint8_t isprm = (prm >> 1) & 0x7F;
-        std::uint16_t code = 0;
-        switch (isprm) {
-            case 0x0C:
-                code = sprm::PIlvl;
-                break;
-            case 0x18:
-                code = sprm::PFInTable;
-                break;
-            case 0x19:
-                code = sprm::PFTtp;
-                break;
-            case 0x41:
-                code = sprm::CFRMarkDel;
-                break;
-            case 0x4B:
-                code = sprm::CFOle2;
-                break;
-            case 0x55:
-                code = sprm::CFBold;
-                break;
-            case 0x56:
-                code = sprm::CFItalic;
-                break;
-            case 0x5A:
-                code = sprm::CFSmallCaps;
-                break;
-            case 0x5C:
-                code = sprm::CFVanish;
-                break;
-            case 0x5E:
-                code = sprm::CKul;
-                break;
-            default:
-                return {};
-        }
-        scratch = {static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>(code >> 8),
-                   static_cast<std::uint8_t>(prm >> 8)};
-        return scratch;
+    if ((prm & 1) != 0) return tables.prcs.grpprl(clx, prm >> 1);
+    const std::uint8_t isprm = (prm >> 1) & 0x7F;
+    std::uint16_t code = 0;
+    switch (isprm) {
+        case 0x0C:
+            code = sprm::PIlvl;
+            break;
+        case 0x18:
+            code = sprm::PFInTable;
+            break;
+        case 0x19:
+            code = sprm::PFTtp;
+            break;
+        case 0x41:
+            code = sprm::CFRMarkDel;
+            break;
+        case 0x4B:
+            code = sprm::CFOle2;
+            break;
+        case 0x55:
+            code = sprm::CFBold;
+            break;
+        case 0x56:
+            code = sprm::CFItalic;
+            break;
+        case 0x5A:
+            code = sprm::CFSmallCaps;
+            break;
+        case 0x5C:
+            code = sprm::CFVanish;
+            break;
+        case 0x5E:
+            code = sprm::CKul;
+            break;
+        default:
+            return {};
     }
-    if (prcClx != clx.data() || prcClxSize != clx.size()) {
-        prcs.clear();
-        std::size_t pos = 0;
-        while (pos + 3 <= clx.size() && clx[pos] == 0x01) {
-            const auto cb = static_cast<std::int16_t>(readU16(clx, pos + 1));
-            if (cb < 0 || !fitsIn(pos + 3, static_cast<std::size_t>(cb), clx.size())) break;
-            prcs.emplace_back(static_cast<std::uint32_t>(pos + 3), static_cast<std::uint32_t>(cb));
-            pos += 3 + static_cast<std::size_t>(cb);
-        }
-        prcClx = clx.data();
-        prcClxSize = clx.size();
-    }
-    const std::size_t igrpprl = prm >> 1;
-    if (igrpprl >= prcs.size()) return {};  // names no Prc: nothing to apply
-    return clx.subspan(prcs[igrpprl].first, prcs[igrpprl].second);
+    scratch = {static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>(code >> 8),
+               static_cast<std::uint8_t>(prm >> 8)};
+    return scratch;
 }
 
 void Formatting::applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,

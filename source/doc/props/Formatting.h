@@ -60,7 +60,7 @@ public:
     // that cannot be read, pages found only by a repair.
     const std::vector<std::string>& warnings() const;
     // UTF-8, as Word shows it; a fallback name for an unknown istd.
-    std::string styleName(std::uint16_t istd) const;
+    const std::string& styleName(std::uint16_t istd) const;
     // The paragraph whose paragraph mark is the byte at fcMark of the WordDocument stream.
     ParagraphProps paragraphAt(std::uint32_t fcMark) const;
     // Runs covering [fcStart, fcEnd) of the WordDocument stream, in order, resolved through

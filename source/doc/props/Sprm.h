@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <utility>
 
 #include "base/Bytes.h"
 
@@ -45,26 +47,50 @@ inline constexpr std::uint16_t TDefTable = 0xD608;
 std::size_t sprmOperandSize(std::uint16_t sprm, std::span<const std::uint8_t> rest);
 
 // One Prl ([MS-DOC] Prl): a sprm and its operand, the length byte(s) of a variable-length
-// operand included.
-struct Prl {
-    std::uint16_t sprm = 0;
+// operand included. Word 97 sprms are 2 bytes; Word 6's are 1 byte.
+template <typename Code>
+struct BasicPrl {
+    Code sprm = 0;
     std::span<const std::uint8_t> operand;
 };
 
-// Calls visit(const Prl&) for each Prl of grpprl in order. A Prl cut short by the end of the
-// grpprl ends the walk: Word writes padding and truncated tails into some grpprls.
+using Prl = BasicPrl<std::uint16_t>;
+
+// Calls visit(const BasicPrl<Code>&) for each Prl of grpprl in order; operandSize(code, rest)
+// gives the size of the operand behind a sprm, or nullopt when it cannot be told. An unknown sprm
+// or a Prl cut short by the end of the grpprl ends the walk: Word writes padding and truncated
+// tails into some grpprls.
+template <typename Code, typename OperandSize, typename Visit>
+void walkGrpprl(std::span<const std::uint8_t> grpprl, OperandSize&& operandSize, Visit&& visit) {
+    static_assert(sizeof(Code) == 1 || sizeof(Code) == 2);
+    std::size_t pos = 0;
+    while (grpprl.size() - pos >= sizeof(Code)) {
+        Code code;
+        if constexpr (sizeof(Code) == 2) {
+            code = readU16(grpprl, pos);
+        } else {
+            code = grpprl[pos];
+        }
+        pos += sizeof(Code);
+        const auto rest = grpprl.subspan(pos);
+        const std::optional<std::size_t> size = operandSize(code, rest);
+        if (!size || *size > rest.size()) return;
+        visit(BasicPrl<Code>{code, rest.first(*size)});
+        pos += *size;
+    }
+}
+
+// Calls visit(const Prl&) for each Prl of a Word 97 grpprl in order.
 template <typename Visit>
 void forEachPrl(std::span<const std::uint8_t> grpprl, Visit&& visit) {
-    std::size_t pos = 0;
-    while (grpprl.size() - pos >= 2) {
-        const auto code = readU16(grpprl, pos);
-        pos += 2;
-        const auto rest = grpprl.subspan(pos);
-        const std::size_t size = sprmOperandSize(code, rest);
-        if (size == 0 || size > rest.size()) return;
-        visit(Prl{code, rest.first(size)});
-        pos += size;
-    }
+    walkGrpprl<std::uint16_t>(
+        grpprl,
+        [](std::uint16_t code, std::span<const std::uint8_t> rest) -> std::optional<std::size_t> {
+            const std::size_t size = sprmOperandSize(code, rest);
+            if (size == 0) return std::nullopt;
+            return size;
+        },
+        std::forward<Visit>(visit));
 }
 
 }  // namespace tagloom::doc

@@ -36,6 +36,7 @@ public:
                   ParagraphProps& props) const override;
     void applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,
                   CharProps& props) const override;
+    SymbolFont symbolFont(std::int32_t ftc) const override;
 
     // The code pages of [fcStart, fcEnd): the document's, except where the characters are set
     // in a font whose character set names another (a Cyrillic font in a Western document).

@@ -4,11 +4,13 @@
 // set of the font a run is set in: Windows-1250 to -1258, 874, Mac Roman for files from the
 // Macintosh); paragraphs and their style names; bold, italic, small caps, underline and hidden
 // text; auto-numbered paragraphs (sprmPNLvlAnm) as lists, bullets apart from numbers; tables
-// (cell marks and row ends as in Word 97); fields and HYPERLINK fields; footnotes and endnotes.
+// (cell marks and row ends as in Word 97); fields and HYPERLINK fields; footnotes and endnotes;
+// text in the Symbol, Wingdings and Webdings fonts and sprmCSymbol characters as the Unicode
+// characters they show.
 // The text side is the Word 97 reader's, so both formats give the same document for the same
 // content.
 // Not read: text in double-byte code pages (East Asian editions), headers, footers, comments
-// and text boxes, revision marks, symbol fonts.
+// and text boxes.
 #include "source/doc/word6/Word6Reader.h"
 
 #include <algorithm>
@@ -24,8 +26,6 @@
 namespace tagloom::doc::word6 {
 
 namespace {
-
-constexpr std::size_t kPcdSize = 8;
 
 // The CLX of a fast-saved file: Prc entries, then the PlcPcd. A Word 6 Pcd's fc is a plain byte
 // offset: every character is one byte.
@@ -51,48 +51,8 @@ PieceTable readPieces(const Word6Fib& w, std::span<const std::uint8_t> stream,
     }
     if (!fitsIn(fib.fcClx, fib.lcbClx, stream.size()))
         fail("the piece table (CLX) lies outside the WordDocument stream");
-    result.clx = stream.subspan(fib.fcClx, fib.lcbClx);
-    const auto clx = result.clx;
-    std::size_t pos = 0;
-    while (pos < clx.size() && clx[pos] == 0x01) {
-        if (pos + 3 > clx.size()) fail("the piece table (CLX) is truncated in a Prc");
-        const auto cb = static_cast<std::int16_t>(readU16(clx, pos + 1));
-        if (cb < 0 || !fitsIn(pos + 3, static_cast<std::size_t>(cb), clx.size()))
-            fail("the piece table (CLX) has a Prc of invalid length");
-        pos += 3 + static_cast<std::size_t>(cb);
-    }
-    if (pos + 5 > clx.size() || clx[pos] != 0x02) fail("the piece table (CLX) has no Pcdt");
-    const std::uint32_t lcb = readU32(clx, pos + 1);
-    pos += 5;
-    if (!fitsIn(pos, lcb, clx.size())) fail("the piece table (PlcPcd) is truncated");
-    if (lcb < 4 || (lcb - 4) % (4 + kPcdSize) != 0)
-        fail("the piece table (PlcPcd) has an invalid length");
-    const std::size_t count = (lcb - 4) / (4 + kPcdSize);
-    const std::size_t pcds = pos + (count + 1) * 4;
-    std::uint32_t previous = readU32(clx, pos);
-    if (previous != 0) fail("the piece table does not start at character 0");
-    std::uint64_t total = 0;
-    result.pieces.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t cpEnd = readU32(clx, pos + (i + 1) * 4);
-        if (cpEnd < previous) fail("the piece table's character positions are out of order");
-        Piece piece;
-        piece.cpStart = previous;
-        piece.cpEnd = cpEnd;
-        previous = cpEnd;
-        piece.fcStart = readU32(clx, pcds + i * kPcdSize + 2);
-        piece.prm = readU16(clx, pcds + i * kPcdSize + 6);
-        piece.compressed = true;
-        if (piece.cpEnd == piece.cpStart) continue;
-        const std::uint64_t bytes = piece.cpEnd - piece.cpStart;
-        if (!fitsIn(piece.fcStart, bytes, stream.size()))
-            fail("a piece of text lies outside the WordDocument stream");
-        total += bytes;
-        if (total > stream.size())
-            fail("the piece table claims more text than the WordDocument stream holds");
-        result.pieces.push_back(piece);
-    }
-    return result;
+    return readPieceTable(stream.subspan(fib.fcClx, fib.lcbClx), stream.size(), PcdOffsets::Word6,
+                          displayName);
 }
 
 // The characters [0, cpEnd) as Unicode, each byte in the code page of its run.

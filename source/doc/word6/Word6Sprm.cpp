@@ -134,6 +134,8 @@ std::uint16_t word97Code(std::uint8_t code) {
             return sprm::CKul;
         case sprm6::CFSpec:
             return sprm::CFSpec;
+        case sprm6::CFtc:
+            return sprm::CRgFtc0;
         default:
             return 0;
     }
@@ -172,31 +174,26 @@ std::optional<std::size_t> operandSize(std::uint8_t code, std::span<const std::u
     }
 }
 
-CharDelta6 CharDelta6::fromGrpprl(std::span<const std::uint8_t> grpprl) {
-    CharDelta6 out;
+CharDelta charDeltaOf(std::span<const std::uint8_t> grpprl) {
+    CharDelta out;
     forEachPrl6(grpprl, [&](const Prl6& prl) {
         if (prl.sprm == sprm6::CPlain) {
-            out = CharDelta6{};
             // Word 97's sprmCPlain takes an operand; this one has none.
             static constexpr std::uint8_t kZero[1] = {0};
-            out.delta.apply(Prl{sprm::CPlain, kZero});
+            out.apply(Prl{sprm::CPlain, kZero});
             return;
         }
-        if (prl.sprm == sprm6::CFtc) {
-            if (prl.operand.size() == 2) out.ftc = readU16(prl.operand, 0);
+        if (prl.sprm == sprm6::CSymbol) {
+            // The length byte, the font (2 bytes) and the character (1 byte); Word 97's operand
+            // holds the font and a 2-byte character.
+            if (prl.operand.size() < 4) return;
+            const std::uint8_t operand[4] = {prl.operand[1], prl.operand[2], prl.operand[3], 0};
+            out.apply(Prl{sprm::CSymbol, operand});
             return;
         }
         if (prl.operand.empty()) return;
-        if (const std::uint16_t code = word97Code(prl.sprm))
-            out.delta.apply(Prl{code, prl.operand});
+        if (const std::uint16_t code = word97Code(prl.sprm)) out.apply(Prl{code, prl.operand});
     });
-    return out;
-}
-
-CharDelta6 CharDelta6::then(const CharDelta6& later) const {
-    CharDelta6 out;
-    out.delta = delta.then(later.delta);
-    out.ftc = later.ftc >= 0 ? later.ftc : ftc;
     return out;
 }
 

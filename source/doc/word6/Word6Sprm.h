@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "source/doc/props/Properties.h"
+#include "source/doc/props/Sprm.h"
 
 namespace tagloom::doc::word6 {
 
@@ -20,6 +22,7 @@ inline constexpr std::uint8_t PFInTable = 24;
 inline constexpr std::uint8_t PFTtp = 25;
 inline constexpr std::uint8_t CFRMark = 66;  // inserted text under revision marks
 inline constexpr std::uint8_t CFStrikeRM = 65;
+inline constexpr std::uint8_t CSymbol = 74;
 inline constexpr std::uint8_t CFOle2 = 75;
 inline constexpr std::uint8_t CIstd = 80;
 inline constexpr std::uint8_t CPlain = 83;
@@ -39,35 +42,18 @@ inline constexpr std::uint8_t TDefTable = 190;
 // are too short to tell a variable operand's size.
 std::optional<std::size_t> operandSize(std::uint8_t sprm, std::span<const std::uint8_t> rest);
 
-struct Prl6 {
-    std::uint8_t sprm = 0;
-    std::span<const std::uint8_t> operand;
-};
+using Prl6 = BasicPrl<std::uint8_t>;
 
 // Calls visit(const Prl6&) for each sprm of grpprl in order; a sprm cut short or unknown ends the
 // walk (Word pads some grpprls with zero bytes).
 template <typename Visit>
 void forEachPrl6(std::span<const std::uint8_t> grpprl, Visit&& visit) {
-    std::size_t pos = 0;
-    while (pos < grpprl.size()) {
-        const std::uint8_t code = grpprl[pos++];
-        const auto rest = grpprl.subspan(pos);
-        const std::optional<std::size_t> size = operandSize(code, rest);
-        if (!size || *size > rest.size()) return;
-        visit(Prl6{code, rest.first(*size)});
-        pos += *size;
-    }
+    walkGrpprl<std::uint8_t>(grpprl, operandSize, std::forward<Visit>(visit));
 }
 
-// The character properties a Word 6 grpprl changes, as the Word 97 reader keeps them; ftc is the
-// font (sprmCFtc), -1 when the grpprl leaves it.
-struct CharDelta6 {
-    CharDelta delta;
-    std::int32_t ftc = -1;
-
-    static CharDelta6 fromGrpprl(std::span<const std::uint8_t> grpprl);
-    CharDelta6 then(const CharDelta6& later) const;
-};
+// The character properties a Word 6 grpprl changes, as the Word 97 reader keeps them: sprmCFtc
+// gives the font as sprmCRgFtc0 does, sprmCSymbol the font and the one-byte character shown.
+CharDelta charDeltaOf(std::span<const std::uint8_t> grpprl);
 
 // The paragraph properties a Word 6 grpprl sets; -1 keeps the value beneath.
 struct ParaDelta6 {

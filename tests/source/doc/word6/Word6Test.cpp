@@ -200,6 +200,25 @@ TEST(Word6, ReadsTablesAndAutoNumberedLists) {
     EXPECT_EQ(doc->paragraphStyle(5), "Heading 2");
 }
 
+// Text set in a symbol font (directly or through its paragraph style) and the symbol property show
+// the characters the fonts draw; text deleted under revision marks is left out even where it
+// looks like the kept text beside it.
+TEST(Word6, ShowsSymbolFontsAndLeavesDeletedTextOut) {
+    Doc6 d;
+    d.text = "x abg \xB0 \xFC ( y\rabg\rkeep gone keep\r";
+    d.fonts = {{"Times New Roman", 0}, {"Symbol", 2}, {"Wingdings", 2}};
+    d.styles = {{0, "Normal", 1, 0x0FFF, 0, {}, {}}, {1, "Greek", 1, 0, 0x0FFE, {}, {93, 1, 0}}};
+    d.runs = {{2, 5, {93, 1, 0}},
+              {6, 7, {93, 1, 0}},
+              {8, 9, {93, 2, 0}},
+              {10, 11, {74, 3, 1, 0, 0xB0}},  // sprmCSymbol: Symbol's degree sign
+              {23, 28, {65, 1}}};             // sprmCFStrikeRM
+    d.paragraphs = {{13, 0, {}}, {17, 1, {}}, {32, 0, {}}};
+    const auto doc = read(test::build(d));
+    EXPECT_EQ(texts(*doc), (V{"x \u03B1\u03B2\u03B3 \u00B0 \u2714 \u00B0 y", "\u03B1\u03B2\u03B3",
+                              "keep keep"}));
+}
+
 // A fast-saved file: pieces stored out of order, formatting in the pieces' Prms (one sprm in the
 // Prm itself, or a grpprl of the CLX).
 TEST(Word6, ReadsFastSavedFiles) {
