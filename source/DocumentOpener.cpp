@@ -85,11 +85,12 @@ std::string contentHint(Bytes bytes) {
 
 std::unique_ptr<WordDocument> openCompoundFile(std::vector<std::uint8_t> bytes,
                                                const std::string& path) {
-    const ole::CompoundFile file(std::move(bytes), path);
+    auto owned = std::make_unique<const ole::CompoundFile>(std::move(bytes), path);
+    const ole::CompoundFile& file = *owned;
     // [MS-OFFCRYPTO] 2.3.4: an encrypted Office Open XML package travels in this stream.
     if (file.hasStream("EncryptedPackage")) throw SourceError(path, "is password-protected");
     if (file.hasStream("WordDocument")) {
-        return doc::readDocDocument(file, path);
+        return doc::readDocDocument(std::move(owned), path);
     }
     std::string reason =
         "is not a Word document: it is a compound file without a Word document stream";
