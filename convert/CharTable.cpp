@@ -5,6 +5,7 @@
 #include "base/FileRead.h"
 #include "base/MessageText.h"
 #include "base/Utf8.h"
+#include "convert/XmlTree.h"
 
 namespace tagloom {
 
@@ -60,6 +61,15 @@ CharTable ParseCharTable(const std::string& content) {
             readable = ec == std::errc() && ptr == number.data() + number.size() && code >= 0 &&
                        code <= 0x10FFFF;
         }
+        // The name goes between "&" and ";": an XML name, or "#" and a number for a reference.
+        const std::string_view name = readable ? trimmed(fields[0]) : std::string_view();
+        readable =
+            readable &&
+            (IsXmlName(name) ||
+             (name.size() > 1 && name[0] == '#' &&
+              (name.find_first_not_of("0123456789", 1) == std::string_view::npos ||
+               (name.size() > 2 && name[1] == 'x' &&
+                name.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string_view::npos))));
         if (!readable) {
             table.skippedLines.push_back(lineNumber);
             continue;
@@ -78,9 +88,27 @@ void ApplyCharTable(std::string& working, const CharTable& table) {
     if (replacement.empty()) return;
     std::string out;
     out.reserve(working.size() + working.size() / 8);
+    // Where the scan is: character data, inside a tag (names), or in a quoted attribute value.
+    enum class Place { Text, Tag, Value } place = Place::Text;
+    char quote = 0;
     std::size_t pos = 0;
     while (pos < working.size()) {
-        if (static_cast<unsigned char>(working[pos]) < 0x80) {
+        const char c = working[pos];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            if (place == Place::Text && c == '<') {
+                place = Place::Tag;
+            } else if (place == Place::Tag && (c == '"' || c == '\'')) {
+                place = Place::Value;
+                quote = c;
+            } else if (place == Place::Tag && c == '>') {
+                place = Place::Text;
+            } else if (place == Place::Value && c == quote) {
+                place = Place::Tag;
+            }
+            out.push_back(working[pos++]);
+            continue;
+        }
+        if (place == Place::Tag) {
             out.push_back(working[pos++]);
             continue;
         }

@@ -26,6 +26,10 @@ namespace tagloom {
 // MarkInlineFormats for element text; for an attribute value, the same text without markers.
 std::string PrepareParagraphText(const ConversionInput& input, std::int64_t paragraph,
                                  std::string_view rawText, InlineOutput output);
+// The paragraph's footnotes as marked text of their own, for a paragraph whose text goes into an
+// attribute; empty when footnotes are off or there are none.
+std::string NotesBesideParagraph(const ConversionInput& input, std::int64_t paragraph,
+                                 std::string_view rawText);
 
 namespace {
 
@@ -54,6 +58,72 @@ struct LevelTable {
         for (int deeper = level + 1; deeper <= kLevels; ++deeper) open[deeper] = false;
     }
 };
+
+constexpr const char* kNoTag = "is not a valid tag (an element name, optionally with attributes)";
+
+// The first option field in use whose text would make the output malformed, as the message that
+// names it; empty when every one is sound. A tag text is an element name, optionally with
+// attributes; an attribute field is a name that the tag it goes into does not hold already.
+std::string badOptionField(const RuleSet& rules) {
+    struct Field {
+        bool inUse;
+        const char* what;
+        const std::string& text;
+    };
+    const bool formats = rules.chkSpecial == 1;
+    const bool notes = rules.chkFussnote == 1;
+    const bool links = rules.chkHyperlinks == 1;
+    const bool lists = rules.chkLists == 1;
+    const bool insert = rules.chkInsertBefore == 1;
+    const Field tags[] = {
+        {formats && !rules.cmbSpecialBold.empty(), "the bold tag", rules.cmbSpecialBold},
+        {formats && !rules.cmbSpecialItalics.empty(), "the italics tag", rules.cmbSpecialItalics},
+        {formats && !rules.cmbSpezialUnderline.empty(), "the underline tag",
+         rules.cmbSpezialUnderline},
+        {formats && !rules.cmbSpecialSmallCaps.empty(), "the small caps tag",
+         rules.cmbSpecialSmallCaps},
+        {!rules.cmbSpezialLineBreak.empty(), "the line-break tag", rules.cmbSpezialLineBreak},
+        {notes, "the footnote tag", rules.cmbFussnoteTag},
+        {links, "the hyperlink tag", rules.cmbHyperlinks},
+        {lists, "the list tag", rules.txtListTag},
+        {lists && !rules.txtListItem.empty(), "the list item tag", rules.txtListItem},
+        {insert, "Tag A (insert before)", rules.txtTagA},
+        {insert, "Tag B (insert before)", rules.txtTagB},
+    };
+    for (const Field& field : tags) {
+        if (field.inUse && !IsTagText(field.text))
+            return std::string(field.what) + " " + QuotedText(field.text) + " " + kNoTag;
+    }
+    // Attribute names, each with the tag text it is written into and the names written before.
+    struct Name {
+        bool inUse;
+        const char* what;
+        const std::string& text;
+        const std::string& tag;
+        const std::string* other;
+    };
+    const Name names[] = {
+        {notes && rules.chkFussnoteNr == 1 && !rules.cmbFussnoteNr.empty(),
+         "the footnote-number attribute", rules.cmbFussnoteNr, rules.cmbFussnoteTag, nullptr},
+        {links && !rules.txtHyperlinkAttribute.empty(), "the hyperlink attribute",
+         rules.txtHyperlinkAttribute, rules.cmbHyperlinks, nullptr},
+        {insert && !rules.txtAt1.empty(), "the first insert-before attribute", rules.txtAt1,
+         rules.txtTagB, nullptr},
+        {insert && !rules.txtAt2.empty(), "the second insert-before attribute", rules.txtAt2,
+         rules.txtTagB, &rules.txtAt1},
+    };
+    for (const Name& name : names) {
+        if (!name.inUse) continue;
+        const std::string field = std::string(name.what) + " " + QuotedText(name.text);
+        if (!IsXmlName(name.text)) return field + " is not a valid XML attribute name";
+        const auto present = TagTextAttributes(name.tag);
+        if ((present && std::find(present->begin(), present->end(), name.text) != present->end()) ||
+            (name.other && *name.other == name.text)) {
+            return field + " is already an attribute of the tag " + QuotedText(name.tag);
+        }
+    }
+    return {};
+}
 
 bool isEmptyForRemoval(const std::string& marked) {
     return marked.empty() || marked == " ";
@@ -103,6 +173,9 @@ RunResult Run::build(std::string& working) {
             "Root-Tag \"" + rules_.txtRootElement + "\" is not a valid XML element name";
         return stop(RunOutcome::InvalidName, error, error);
     }
+    if (const std::string error = badOptionField(rules_); !error.empty()) {
+        return stop(RunOutcome::InvalidName, error, error);
+    }
     const NodeId root =
         tree_.appendChild(kDocumentNode, tree_.createElement(rules_.txtRootElement));
     levels_.element[0] = root;
@@ -147,12 +220,19 @@ RunResult Run::convertParagraph(std::int64_t i) {
                                   "\" is not a valid XML element name";
         return stop(RunOutcome::InvalidName, error, error);
     }
+    if (!row.childElement.empty() && !fallback && !IsTagText(row.childElement)) {
+        const std::string error = where + " (style \"" + style + "\"): the child element " +
+                                  QuotedText(row.childElement) + " " + kNoTag;
+        return stop(RunOutcome::InvalidName, error, error);
+    }
     const NodeId element = tree_.createElement(tag);
     const LevelTable before = levels_;
 
+    // A paragraph whose parent level is not open hangs under the deepest open element above
+    // its level, so that the output keeps the document's order.
     int parentLevel = level - 1;
     if (!levels_.open[parentLevel]) {
-        parentLevel = 0;
+        while (parentLevel > 0 && !levels_.open[parentLevel]) --parentLevel;
         if (level > 1 && !levelWarned_) {
             reporter_.message(
                 "problems with your rules in 'level'-definition - automatic corretion");
@@ -187,7 +267,9 @@ RunResult Run::convertParagraph(std::int64_t i) {
     if (row.ignoreText == 1) marked.clear();
 
     if (dynamic) {
-        tree_.setText(element, {});
+        // The text went into an attribute, where no footnote element can stand: the element
+        // holds the notes alone, ahead of what later paragraphs hang under it.
+        tree_.setText(element, NotesBesideParagraph(input_, i, raw));
     } else if (!row.childElement.empty() && !fallback) {
         tree_.setText(element,
                       markers::childStart(rowNumber) + marked + markers::childEnd(rowNumber));
@@ -221,16 +303,46 @@ void writeTarget(const std::string& target, std::string_view output) {
 
 }  // namespace
 
-std::string PrepareParagraphText(const ConversionInput& input, std::int64_t paragraph,
-                                 std::string_view rawText, InlineOutput output) {
-    const RuleSet& rules = input.rules;
-    std::string text;
-    if ((rules.chkSpecial == 1 || rules.chkFussnote == 1 || rules.chkHyperlinks == 1) &&
-        input.document) {
-        text = MarkInlineMarkup(*input.document, paragraph, rules, rawText, output);
-    } else {
-        text = std::string(rawText);
+namespace {
+
+// The text with what must not reach the marking stage taken out: the markers' delimiters
+// (control characters, which the saved form blanks anyway) become blanks, so that document text
+// can never pass for a marker; with footnotes off, a reference mark becomes an optional hyphen,
+// which the clean-up drops, so that offsets still hold. Empty when nothing needs a change.
+std::string withoutMarkerCharacters(const ConversionInput& input, std::int64_t paragraph,
+                                    std::string_view rawText) {
+    std::span<const FootnoteRef> notes;
+    if (input.rules.chkFussnote != 1 && input.document)
+        notes = input.document->footnotes(paragraph);
+    const bool delimiters = rawText.find(markers::kOpen) != std::string_view::npos ||
+                            rawText.find(markers::kClose) != std::string_view::npos;
+    if (notes.empty() && !delimiters) return {};
+
+    std::string out;
+    out.reserve(rawText.size());
+    std::size_t next = 0;
+    std::int64_t place = 0;
+    for (std::size_t pos = 0; pos < rawText.size(); ++place) {
+        std::size_t end = pos + 1;
+        while (end < rawText.size() && (static_cast<unsigned char>(rawText[end]) & 0xC0) == 0x80)
+            ++end;
+        while (next < notes.size() && notes[next].offset < place) ++next;
+        const char c = rawText[pos];
+        if (next < notes.size() && notes[next].offset == place) {
+            out.push_back('\x1F');
+        } else if (c == markers::kOpen || c == markers::kClose) {
+            out.push_back(' ');
+        } else {
+            out.append(rawText, pos, end - pos);
+        }
+        pos = end;
     }
+    return out;
+}
+
+// The clean-up after the marking: dashes as hyphens, optional hyphens out, line breaks as
+// markers (blanks in an attribute value).
+void cleanUp(std::string& text, const RuleSet& rules, InlineOutput output) {
     ReplaceAll(text, "\xE2\x80\x94", "-");  // em dash
     ReplaceAll(text, "\xE2\x80\x93", "-");  // en dash
     ReplaceAll(text, "\x1F", "");           // optional hyphen
@@ -239,6 +351,32 @@ std::string PrepareParagraphText(const ConversionInput& input, std::int64_t para
     } else if (!rules.cmbSpezialLineBreak.empty()) {
         ReplaceAll(text, "\x0B", markers::kLineBreak);
     }
+}
+
+}  // namespace
+
+std::string PrepareParagraphText(const ConversionInput& input, std::int64_t paragraph,
+                                 std::string_view rawText, InlineOutput output) {
+    const RuleSet& rules = input.rules;
+    const std::string cleaned = withoutMarkerCharacters(input, paragraph, rawText);
+    if (!cleaned.empty()) rawText = cleaned;
+    std::string text;
+    if ((rules.chkSpecial == 1 || rules.chkFussnote == 1 || rules.chkHyperlinks == 1) &&
+        input.document) {
+        text = MarkInlineMarkup(*input.document, paragraph, rules, rawText, output);
+    } else {
+        text = std::string(rawText);
+    }
+    cleanUp(text, rules, output);
+    return text;
+}
+
+std::string NotesBesideParagraph(const ConversionInput& input, std::int64_t paragraph,
+                                 std::string_view rawText) {
+    if (input.rules.chkFussnote != 1 || !input.document) return {};
+    std::string text = MarkFootnotes(*input.document, paragraph, input.rules,
+                                     static_cast<std::int64_t>(utf8::length(rawText)));
+    cleanUp(text, input.rules, InlineOutput::Markers);
     return text;
 }
 

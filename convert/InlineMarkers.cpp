@@ -46,16 +46,6 @@ struct FormatSpan {
     int format;  // index into kFormats
 };
 
-// What stands in the text instead of characters: a footnote reference or a hyperlink, with
-// the footnotes whose references lie inside that link.
-struct Replacement {
-    std::int64_t start;
-    std::int64_t end;
-    const FootnoteRef* note = nullptr;
-    const HyperlinkSpan* link = nullptr;
-    std::vector<const FootnoteRef*> notesInLink;
-};
-
 // The runs of one format over the characters 0..length (the mark is character length),
 // as a scan from character to character finds them. Characters the runs leave out are plain.
 void appendFormatSpans(std::span<const FormatRun> runs, int format, std::int64_t length,
@@ -93,35 +83,61 @@ struct LinkPlace {
     const HyperlinkSpan* link;
 };
 
-// The link whose characters hold the place strictly inside, or null.
-const LinkPlace* linkAround(const std::vector<LinkPlace>& links, std::int64_t place) {
-    auto after = std::upper_bound(links.begin(), links.end(), place,
-                                  [](std::int64_t p, const LinkPlace& l) { return p < l.start; });
-    if (after == links.begin()) return nullptr;
-    const LinkPlace& link = *(after - 1);
-    return link.start < place && place < link.end ? &link : nullptr;
-}
-
-// A footnote's text or a link's display text goes into element text on one line: the marks of
-// a note's further paragraphs become blanks.
+// A footnote's text goes into element text on one line: the marks of a note's further
+// paragraphs become blanks, and nothing in it can pass for a marker.
 std::string oneLine(std::string_view text) {
     std::string out(text);
-    std::replace(out.begin(), out.end(), '\r', ' ');
-    std::replace(out.begin(), out.end(), '\n', ' ');
+    for (char& c : out) {
+        if (c == '\r' || c == '\n' || c == markers::kOpen || c == markers::kClose) c = ' ';
+    }
     return out;
+}
+
+bool endsWithNoCase(std::string_view text, std::string_view suffix) {
+    if (text.size() < suffix.size()) return false;
+    const std::string_view tail = text.substr(text.size() - suffix.size());
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char c = tail[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
+// The address with a ".doc" or ".docx" extension of its path replaced: at the end of the path
+// (before any query or fragment), in any letter case, never in the host name.
+std::string replaceDocExtension(const std::string& address, const std::string& replacement) {
+    const std::size_t pathEnd = std::min(address.find_first_of("?#"), address.size());
+    const std::string_view path(address.data(), pathEnd);
+    if (const std::size_t scheme = path.find("://"); scheme != std::string_view::npos) {
+        if (path.find('/', scheme + 3) == std::string_view::npos) return address;  // host only
+    }
+    std::size_t cut = 0;
+    if (endsWithNoCase(path, ".docx")) {
+        cut = 5;
+    } else if (endsWithNoCase(path, ".doc")) {
+        cut = 4;
+    } else {
+        return address;
+    }
+    return address.substr(0, pathEnd - cut) + replacement + address.substr(pathEnd);
 }
 
 // A link address for "attribute='address'" inside element text: the saved form leaves an
 // apostrophe as it is, and the clean-up would make a line break a marker and an object
 // character a comment inside the value.
 std::string addressValue(const RuleSet& rules, std::string address) {
-    if (!rules.txtHyperlinkReplace.empty()) ReplaceAll(address, ".doc", rules.txtHyperlinkReplace);
+    if (!rules.txtHyperlinkReplace.empty())
+        address = replaceDocExtension(address, rules.txtHyperlinkReplace);
     std::string out;
     out.reserve(address.size());
     for (char c : address) {
         if (c == '\'') {
             out += markers::kApostrophe;
-        } else if (c == '\x01' || c == '\x0B' || c == '\r' || c == '\n') {
+        } else if (c == '\t') {
+            out += markers::kTab;
+        } else if (c == '\x01' || c == '\x0B' || c == '\r' || c == '\n' || c == markers::kOpen ||
+                   c == markers::kClose) {
             out.push_back(' ');
         } else {
             out.push_back(c);
@@ -137,15 +153,17 @@ public:
         out_.reserve(text.size() + text.size() / 8 + 64);
     }
 
-    std::string build(std::vector<FormatSpan> spans, const std::vector<Replacement>& replacements);
+    std::string build(std::vector<FormatSpan> spans, const std::vector<LinkPlace>& links,
+                      const std::vector<const FootnoteRef*>& notes);
+    void emitNote(const FootnoteRef& note);
+    std::string take() { return std::move(out_); }
 
 private:
     void copyTo(std::int64_t place);
     void skipTo(std::int64_t place);
     void closeAt(std::int64_t place, std::vector<int>& reopen);
     void open(std::vector<int>& openers);
-    void emit(const Replacement& replacement);
-    void emitNote(const FootnoteRef& note);
+    void openLink(const HyperlinkSpan& link);
 
     const RuleSet& rules_;
     std::string_view text_;
@@ -206,6 +224,21 @@ void Marker::open(std::vector<int>& openers) {
     }
 }
 
+// Lower-case Roman numerals, as Word numbers endnotes by default ("iv", "xii").
+std::string lowerRoman(std::int64_t number) {
+    static constexpr std::pair<std::int64_t, const char*> kDigits[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    std::string out;
+    for (const auto& [value, digits] : kDigits) {
+        while (number >= value) {
+            out += digits;
+            number -= value;
+        }
+    }
+    return out;
+}
+
 void Marker::emitNote(const FootnoteRef& note) {
     if (output_ == InlineOutput::PlainText) return;
     out_ += markers::kFootnoteStart;
@@ -213,7 +246,8 @@ void Marker::emitNote(const FootnoteRef& note) {
         out_ += ' ';
         out_ += rules_.cmbFussnoteNr;
         out_ += "='";
-        out_ += NumberWithBlank(note.number);
+        // Endnotes count apart and in Roman numerals, so the two kinds never share a number.
+        out_ += note.endnote ? " " + lowerRoman(note.number) : NumberWithBlank(note.number);
         out_ += '\'';
     }
     out_ += markers::kFootnoteSpitz;
@@ -222,16 +256,7 @@ void Marker::emitNote(const FootnoteRef& note) {
     out_ += markers::kFootnoteEnd;
 }
 
-void Marker::emit(const Replacement& replacement) {
-    if (replacement.note) {
-        emitNote(*replacement.note);
-        return;
-    }
-    const HyperlinkSpan& link = *replacement.link;
-    if (output_ == InlineOutput::PlainText) {
-        out_ += oneLine(link.displayText);
-        return;
-    }
+void Marker::openLink(const HyperlinkSpan& link) {
     out_ += markers::kLinkStart;
     if (!rules_.txtHyperlinkAttribute.empty()) {
         out_ += ' ';
@@ -241,48 +266,120 @@ void Marker::emit(const Replacement& replacement) {
         out_ += '\'';
     }
     out_ += markers::kLinkSpitz;
-    out_ += oneLine(link.displayText);
-    out_ += markers::kLinkEnd;
-    for (const FootnoteRef* note : replacement.notesInLink) emitNote(*note);
 }
 
-std::string Marker::build(std::vector<FormatSpan> spans,
-                          const std::vector<Replacement>& replacements) {
+// Walks the text from place to place. A link is written around its own characters, which
+// keep their formats and footnotes; format runs never cross a link's edge (the caller has
+// split them there), so a run either lies inside one link or holds every link it touches.
+std::string Marker::build(std::vector<FormatSpan> spans, const std::vector<LinkPlace>& links,
+                          const std::vector<const FootnoteRef*>& notes) {
     spans_ = std::move(spans);
     std::sort(spans_.begin(), spans_.end(), [](const FormatSpan& a, const FormatSpan& b) {
         return a.start != b.start ? a.start < b.start : a.end > b.end;
     });
+    const bool marked = output_ == InlineOutput::Markers;
     std::size_t nextSpan = 0;
-    std::size_t nextReplacement = 0;
+    std::size_t nextNote = 0;
+    std::size_t nextLink = 0;
+    const LinkPlace* inLink = nullptr;
     std::vector<int> openers;
+    std::vector<int> inner;
     while (true) {
         std::int64_t place = kNowhere;
         if (nextSpan < spans_.size()) place = spans_[nextSpan].start;
         for (int index : open_)
             place = std::min(place, spans_[static_cast<std::size_t>(index)].end);
-        if (nextReplacement < replacements.size())
-            place = std::min(place, replacements[nextReplacement].start);
+        if (nextNote < notes.size()) place = std::min(place, notes[nextNote]->offset);
+        if (inLink) {
+            place = std::min(place, inLink->end);
+        } else if (nextLink < links.size()) {
+            place = std::min(place, links[nextLink].start);
+        }
         if (place == kNowhere) break;
 
         copyTo(place);
         openers.clear();
         closeAt(place, openers);
+        if (inLink && inLink->end <= place) {
+            if (marked) out_ += markers::kLinkEnd;
+            inLink = nullptr;
+        }
         while (nextSpan < spans_.size() && spans_[nextSpan].start <= place) {
             openers.push_back(static_cast<int>(nextSpan));
             ++nextSpan;
+        }
+        if (!inLink && nextLink < links.size() && links[nextLink].start <= place) {
+            inLink = &links[nextLink++];
+            // Runs that hold the link open outside it, the others inside.
+            inner.clear();
+            std::erase_if(openers, [&](int index) {
+                const bool inside = spans_[static_cast<std::size_t>(index)].end <= inLink->end;
+                if (inside) inner.push_back(index);
+                return inside;
+            });
+            open(openers);
+            if (marked) openLink(*inLink->link);
+            openers.swap(inner);
         }
         open(openers);
         openers.clear();
         closeAt(place, openers);  // empty runs: they opened last, so they close alone
 
-        if (nextReplacement < replacements.size() && replacements[nextReplacement].start <= place) {
-            const Replacement& replacement = replacements[nextReplacement++];
-            emit(replacement);
-            skipTo(replacement.end);
+        if (nextNote < notes.size() && notes[nextNote]->offset <= place) {
+            emitNote(*notes[nextNote++]);
+            skipTo(place + 1);
         }
     }
     copyTo(kNowhere);
     return std::move(out_);
+}
+
+// Cuts the runs of one format at the edges of the links they cross, so that each piece lies
+// inside a link, outside every link, or holds whole links. A cut can make a piece end where a
+// link it held ends (links may touch), so the cutting goes on until no piece crosses an edge.
+void splitAtLinks(std::vector<FormatSpan>& spans, std::size_t first,
+                  const std::vector<LinkPlace>& links) {
+    std::vector<FormatSpan> pieces;
+    std::vector<std::int64_t> cuts;
+    // The first place inside [start, end) where a link that the piece does not hold begins or
+    // ends; kNowhere when there is none.
+    const auto crossedEdge = [&links](std::int64_t start, std::int64_t end) {
+        auto link =
+            std::upper_bound(links.begin(), links.end(), start,
+                             [](std::int64_t place, const LinkPlace& l) { return place < l.end; });
+        for (; link != links.end() && link->start < end; ++link) {
+            if (start < link->start && link->end < end) continue;  // held whole
+            if (start < link->start) return link->start;
+            if (link->end < end) return link->end;
+        }
+        return kNowhere;
+    };
+    for (std::size_t i = first; i < spans.size(); ++i) {
+        const FormatSpan span = spans[i];
+        cuts.clear();
+        for (bool cut = true; cut;) {
+            cut = false;
+            std::int64_t start = span.start;
+            for (std::size_t k = 0; k <= cuts.size(); ++k) {
+                const std::int64_t end = k < cuts.size() ? cuts[k] : span.end;
+                const std::int64_t edge = crossedEdge(start, end);
+                if (edge != kNowhere) {
+                    cuts.insert(cuts.begin() + static_cast<std::ptrdiff_t>(k), edge);
+                    cut = true;
+                    break;
+                }
+                start = end;
+            }
+        }
+        std::int64_t start = span.start;
+        for (std::int64_t cut : cuts) {
+            pieces.push_back({start, cut, span.format});
+            start = cut;
+        }
+        pieces.push_back({start, span.end, span.format});
+    }
+    spans.resize(first);
+    spans.insert(spans.end(), pieces.begin(), pieces.end());
 }
 
 }  // namespace
@@ -304,26 +401,15 @@ std::string MarkInlineMarkup(const WordDocument& document, std::int64_t paragrap
         }
     }
 
-    std::vector<Replacement> replacements;
-    replacements.reserve(links.size());
-    for (const LinkPlace& link : links)
-        replacements.push_back({link.start, link.end, nullptr, link.link, {}});
+    // Footnotes in order, one per place, within the text.
+    std::vector<const FootnoteRef*> notes;
     if (rules.chkFussnote == 1) {
         std::int64_t covered = 0;
-        std::size_t linkIndex = 0;
         for (const FootnoteRef& note : document.footnotes(paragraph)) {
             if (note.offset < covered || note.offset >= length) continue;
             covered = note.offset + 1;
-            while (linkIndex < links.size() && links[linkIndex].end <= note.offset) ++linkIndex;
-            if (linkIndex < links.size() && links[linkIndex].start <= note.offset) {
-                replacements[linkIndex].notesInLink.push_back(&note);
-            } else {
-                replacements.push_back({note.offset, note.offset + 1, &note, nullptr, {}});
-            }
+            notes.push_back(&note);
         }
-        std::stable_sort(
-            replacements.begin(), replacements.end(),
-            [](const Replacement& a, const Replacement& b) { return a.start < b.start; });
     }
 
     std::vector<FormatSpan> spans;
@@ -336,25 +422,23 @@ std::string MarkInlineMarkup(const WordDocument& document, std::int64_t paragrap
             if ((rules.*kFormats[static_cast<std::size_t>(format)].tag).empty()) continue;
             const std::size_t first = spans.size();
             appendFormatSpans(runs, format, length, spans);
-            if (links.empty()) continue;
-            // A run that starts or ends inside a link covers the whole link; runs of the
-            // format that then overlap or touch become one.
-            std::size_t kept = first;
-            for (std::size_t i = first; i < spans.size(); ++i) {
-                FormatSpan span = spans[i];
-                if (const LinkPlace* link = linkAround(links, span.start)) span.start = link->start;
-                if (const LinkPlace* link = linkAround(links, span.end)) span.end = link->end;
-                if (kept > first && span.start <= spans[kept - 1].end) {
-                    spans[kept - 1].end = std::max(spans[kept - 1].end, span.end);
-                } else {
-                    spans[kept++] = span;
-                }
-            }
-            spans.resize(kept);
+            if (!links.empty()) splitAtLinks(spans, first, links);
         }
     }
 
-    return Marker(rules, rawText, output).build(std::move(spans), replacements);
+    return Marker(rules, rawText, output).build(std::move(spans), links, notes);
+}
+
+std::string MarkFootnotes(const WordDocument& document, std::int64_t paragraph,
+                          const RuleSet& rules, std::int64_t length) {
+    Marker marker(rules, {}, InlineOutput::Markers);
+    std::int64_t covered = 0;
+    for (const FootnoteRef& note : document.footnotes(paragraph)) {
+        if (note.offset < covered || note.offset >= length) continue;
+        covered = note.offset + 1;
+        marker.emitNote(note);
+    }
+    return marker.take();
 }
 
 }  // namespace tagloom

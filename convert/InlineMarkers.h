@@ -11,9 +11,14 @@
 namespace tagloom {
 
 namespace markers {
-// An apostrophe inside a link address: the address stands in "href='…'", which the saved
-// form does not escape; the post-processing turns this token into "&apos;".
-inline constexpr std::string_view kApostrophe = "~63254627-apos~";
+// An apostrophe or a tab inside a link address: the address stands in "href='…'", which the
+// saved form does not escape; the post-processing turns these tokens into "&apos;" and "&#9;".
+inline constexpr std::string_view kApostrophe =
+    "\x0E"
+    "apos\x0F";
+inline constexpr std::string_view kTab =
+    "\x0E"
+    "tab\x0F";
 }  // namespace markers
 
 // What the marking stage writes.
@@ -33,14 +38,18 @@ enum class InlineOutput : std::uint8_t {
 //   a run still on at the mark ends behind the text;
 // - runs of different formats that overlap are closed and reopened so that the tags nest;
 //   where several start at one place the one that ends last opens first;
-// - a footnote replaces its reference mark, a hyperlink its characters (by its display
-//   text); format markers at such a place stay beside it, and a run that starts or ends
-//   inside a link is widened to the whole link;
-// - a footnote whose reference lies inside a link follows that link.
+// - a hyperlink stands around its own characters, which keep their formats; a run that crosses
+//   a link's edge is cut there, a run that holds a whole link stays around it;
+// - a footnote replaces its reference mark, inside a link too.
 // A format has at most one run open at a time, so no marker is ever doubled: merging doubled
 // markers (chkMergeTags) finds nothing to merge in what this writes.
 std::string MarkInlineMarkup(const WordDocument& document, std::int64_t paragraph,
                              const RuleSet& rules, std::string_view rawText,
                              InlineOutput output = InlineOutput::Markers);
+
+// The paragraph's footnotes one after the other, each as the marking stage writes it, for a
+// paragraph whose text goes into an attribute (length: the text's length in characters).
+std::string MarkFootnotes(const WordDocument& document, std::int64_t paragraph,
+                          const RuleSet& rules, std::int64_t length);
 
 }  // namespace tagloom

@@ -8,21 +8,72 @@
 
 namespace tagloom::markers {
 
-inline constexpr std::string_view kBoldStart = "~63254627-b-start~";
-inline constexpr std::string_view kBoldEnd = "~63254627-b-end~";
-inline constexpr std::string_view kItalicStart = "~63254627-i-start~";
-inline constexpr std::string_view kItalicEnd = "~63254627-i-end~";
-inline constexpr std::string_view kUnderlineStart = "~63254627-ul-start~";
-inline constexpr std::string_view kUnderlineEnd = "~63254627-ul-end~";
-inline constexpr std::string_view kSmallCapsStart = "~63254627-sc-start~";
-inline constexpr std::string_view kSmallCapsEnd = "~63254627-sc-end~";
-inline constexpr std::string_view kFootnoteStart = "~63254627-fn-start~";
-inline constexpr std::string_view kFootnoteSpitz = "~63254627-fn-spitz~";
-inline constexpr std::string_view kFootnoteEnd = "~63254627-fn-end~";
-inline constexpr std::string_view kLinkStart = "~63254627-hl-start~";
-inline constexpr std::string_view kLinkSpitz = "~63254627-hl-spitz~";
-inline constexpr std::string_view kLinkEnd = "~63254627-hl-end~";
-inline constexpr std::string_view kLineBreak = "~63254627-br~";
+// Every marker lies between these two control characters. XML cannot carry them, so the text
+// clean-up turns them into blanks (as the saved form does with every such character) before the
+// markers go in: document text can never imitate a marker.
+inline constexpr char kOpen = '\x0E';
+inline constexpr char kClose = '\x0F';
+
+inline constexpr std::string_view kBoldStart =
+    "\x0E"
+    "b-start"
+    "\x0F";
+inline constexpr std::string_view kBoldEnd =
+    "\x0E"
+    "b-end"
+    "\x0F";
+inline constexpr std::string_view kItalicStart =
+    "\x0E"
+    "i-start"
+    "\x0F";
+inline constexpr std::string_view kItalicEnd =
+    "\x0E"
+    "i-end"
+    "\x0F";
+inline constexpr std::string_view kUnderlineStart =
+    "\x0E"
+    "ul-start"
+    "\x0F";
+inline constexpr std::string_view kUnderlineEnd =
+    "\x0E"
+    "ul-end"
+    "\x0F";
+inline constexpr std::string_view kSmallCapsStart =
+    "\x0E"
+    "sc-start"
+    "\x0F";
+inline constexpr std::string_view kSmallCapsEnd =
+    "\x0E"
+    "sc-end"
+    "\x0F";
+inline constexpr std::string_view kFootnoteStart =
+    "\x0E"
+    "fn-start"
+    "\x0F";
+inline constexpr std::string_view kFootnoteSpitz =
+    "\x0E"
+    "fn-spitz"
+    "\x0F";
+inline constexpr std::string_view kFootnoteEnd =
+    "\x0E"
+    "fn-end"
+    "\x0F";
+inline constexpr std::string_view kLinkStart =
+    "\x0E"
+    "hl-start"
+    "\x0F";
+inline constexpr std::string_view kLinkSpitz =
+    "\x0E"
+    "hl-spitz"
+    "\x0F";
+inline constexpr std::string_view kLinkEnd =
+    "\x0E"
+    "hl-end"
+    "\x0F";
+inline constexpr std::string_view kLineBreak =
+    "\x0E"
+    "br"
+    "\x0F";
 
 // List markers are comments in the tree.
 inline constexpr std::string_view kListStart = "LIST-65454-start";
@@ -33,10 +84,14 @@ inline constexpr std::string_view kItemEnd = "li-65454-end";
 inline constexpr std::string_view kObjectComment = "<!-- unknown object -->";
 
 inline std::string childStart(int row) {
-    return "~63254627-tagchild-" + NumberWithBlank(row) + "-start~";
+    return "\x0E"
+           "tagchild-" +
+           NumberWithBlank(row) + "-start\x0F";
 }
 inline std::string childEnd(int row) {
-    return "~63254627-tagchild-" + NumberWithBlank(row) + "-end~";
+    return "\x0E"
+           "tagchild-" +
+           NumberWithBlank(row) + "-end\x0F";
 }
 
 }  // namespace tagloom::markers

@@ -11,18 +11,17 @@ namespace tagloom {
 
 namespace {
 
-// The marker tokens ("~63254627-...~") the working text holds. The replacements only ever
+// The marker tokens (kOpen ... kClose) the working text holds. The replacements only ever
 // remove tokens, so a token missing here needs no pass over the (possibly large) text.
 class MarkerTokens {
 public:
     explicit MarkerTokens(const std::string& working) {
-        static constexpr std::string_view kPrefix = "~63254627-";
-        std::size_t found = working.find(kPrefix);
+        std::size_t found = working.find(markers::kOpen);
         while (found != std::string::npos) {
-            const std::size_t end = working.find('~', found + kPrefix.size());
+            const std::size_t end = working.find(markers::kClose, found + 1);
             if (end == std::string::npos) break;
             present_.emplace(working, found, end + 1 - found);
-            found = working.find(kPrefix, end + 1);
+            found = working.find(markers::kOpen, end + 1);
         }
     }
     bool has(std::string_view token) const { return present_.count(std::string(token)) != 0; }
@@ -74,6 +73,21 @@ void replaceOpenElement(std::string& working, std::string& scratch, const Marker
     replaceToken(working, scratch, tokens, end, "</" + std::string(EndName(tagText)) + ">");
 }
 
+// Removes every marker token left: from its opening to its closing character.
+void dropMarkers(std::string& working, std::string& out) {
+    out.clear();
+    out.reserve(working.size());
+    std::size_t pos = 0;
+    for (std::size_t found = working.find(markers::kOpen); found != std::string::npos;
+         found = working.find(markers::kOpen, pos)) {
+        out.append(working, pos, found - pos);
+        const std::size_t end = working.find(markers::kClose, found);
+        pos = end == std::string::npos ? working.size() : end + 1;
+    }
+    out.append(working, pos, std::string::npos);
+    working.swap(out);
+}
+
 }  // namespace
 
 void InsertBefore(std::string& working, const RuleSet& rules) {
@@ -84,6 +98,9 @@ void InsertBefore(std::string& working, const RuleSet& rules) {
 void InsertBefore(std::string& working, const RuleSet& rules, std::string& out) {
     const std::string find = "<" + rules.txtTagA;
     std::size_t found = working.find(find);
+    // Never before the root element: the output would have two.
+    if (found != std::string::npos && found == working.find('<'))
+        found = working.find(find, found + find.size());
     if (found == std::string::npos) return;
     out.clear();
     out.reserve(working.size() + working.size() / 4);
@@ -91,14 +108,16 @@ void InsertBefore(std::string& working, const RuleSet& rules, std::string& out) 
     long long counter = 0;
     const auto attribute = [&rules](const std::string& name, const std::string& value) {
         if (name.empty()) return std::string();
-        return " " + name + "='" + (rules.chkAutoIncrement == 1 ? value : std::string()) + "'";
+        return " " + name + "='" +
+               (rules.chkAutoIncrement == 1 ? EscapedValue(value) : std::string()) + "'";
     };
+    const std::string endTag = "</" + std::string(EndName(rules.txtTagB)) + ">";
     while (found != std::string::npos) {
         ++counter;
         const std::string value = rules.txtAttValue + std::to_string(counter);
         out.append(working, pos, found - pos);
         out += "<" + rules.txtTagB + attribute(rules.txtAt1, value) +
-               attribute(rules.txtAt2, value) + "></" + rules.txtTagB + ">" + find;
+               attribute(rules.txtAt2, value) + ">" + endTag + find;
         pos = found + find.size();
         found = working.find(find, pos);
     }
@@ -138,6 +157,7 @@ void PostProcess(std::string& working, const RuleSet& rules,
         replaceOpenElement(working, scratch, tokens, markers::kLinkStart, markers::kLinkSpitz,
                            markers::kLinkEnd, rules.cmbHyperlinks);
         replaceToken(working, scratch, tokens, markers::kApostrophe, "&apos;");
+        replaceToken(working, scratch, tokens, markers::kTab, "&#9;");
     }
     if (rules.chkLists == 1) {
         ReplaceAll(working, "<!--" + std::string(markers::kListStart) + "-->",
@@ -160,6 +180,8 @@ void PostProcess(std::string& working, const RuleSet& rules,
         replacePair(working, scratch, tokens, markers::childStart(r), markers::childEnd(r), child);
     }
     ReplaceAll(working, "\x01", markers::kObjectComment, scratch);
+    // A marker whose option is off has nothing to become: it goes (the run writes none such).
+    if (working.find(markers::kOpen) != std::string::npos) dropMarkers(working, scratch);
     if (rules.chkInsertBefore == 1) InsertBefore(working, rules, scratch);
 }
 

@@ -1,5 +1,9 @@
 #include "convert/XmlTree.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "base/Utf8.h"
 
 namespace tagloom {
@@ -67,9 +71,20 @@ void appendEscaped(std::string& out, std::string_view text, bool attribute) {
             case '"':
                 out += attribute ? "&quot;" : "\"";
                 break;
+            case '\t':
+            case '\n':
+            case '\r':
+                // A parser reads these as blanks in an attribute value unless they are references.
+                if (attribute) {
+                    out += c == '\t' ? "&#9;" : c == '\n' ? "&#10;" : "&#13;";
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+                break;
             default:
-                if (c == 1 && !attribute) {
-                    out.push_back('\x01');
+                if ((c == 1 || c == 0x0E || c == 0x0F) && !attribute) {
+                    // the object character and the markers' delimiters, for the post-processing
+                    out.push_back(static_cast<char>(c));
                 } else if (isForbidden(c)) {
                     out.push_back(' ');
                 } else {
@@ -94,6 +109,96 @@ bool IsXmlName(std::string_view name) {
         first = false;
     }
     return true;
+}
+
+namespace {
+
+// Only the blank separates a tag text's parts: its end name is what stands before the first one.
+bool isBlank(char c) {
+    return c == ' ';
+}
+
+// The name at pos (up to a blank, "=", a quote or the end), advancing pos; empty when none.
+std::string_view nameAt(std::string_view text, std::size_t& pos) {
+    const std::size_t start = pos;
+    while (pos < text.size() && !isBlank(text[pos]) && text[pos] != '=' && text[pos] != '"' &&
+           text[pos] != '\'')
+        ++pos;
+    return text.substr(start, pos - start);
+}
+
+// "&name;" for one of the five names every XML parser knows, "&#digits;" or "&#xhex;" for a
+// character XML allows, at pos (which holds "&"), advancing pos past it.
+bool referenceAt(std::string_view text, std::size_t& pos) {
+    const std::size_t end = text.find(';', pos);
+    if (end == std::string_view::npos) return false;
+    const std::string_view body = text.substr(pos + 1, end - pos - 1);
+    pos = end + 1;
+    if (!body.starts_with("#")) {
+        return body == "amp" || body == "lt" || body == "gt" || body == "quot" || body == "apos";
+    }
+    const bool hex = body.starts_with("#x");
+    const std::string_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 8) return false;
+    std::uint32_t value = 0;
+    for (char c : digits) {
+        std::uint32_t digit;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<std::uint32_t>(c - '0');
+        } else if (hex && c >= 'a' && c <= 'f') {
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        } else if (hex && c >= 'A' && c <= 'F') {
+            digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        } else {
+            return false;
+        }
+        value = value * (hex ? 16 : 10) + digit;
+    }
+    return value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF) && !isForbidden(value);
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string_view>> TagTextAttributes(std::string_view text) {
+    std::size_t pos = 0;
+    if (!IsXmlName(nameAt(text, pos))) return std::nullopt;
+    std::vector<std::string_view> names;
+    while (pos < text.size()) {
+        const std::size_t blanks = pos;
+        while (pos < text.size() && isBlank(text[pos])) ++pos;
+        if (pos == text.size()) break;
+        if (pos == blanks) return std::nullopt;  // an attribute needs a blank in front
+        const std::string_view name = nameAt(text, pos);
+        if (!IsXmlName(name)) return std::nullopt;
+        if (std::find(names.begin(), names.end(), name) != names.end()) return std::nullopt;
+        names.push_back(name);
+        while (pos < text.size() && isBlank(text[pos])) ++pos;
+        if (pos == text.size() || text[pos] != '=') return std::nullopt;
+        ++pos;
+        while (pos < text.size() && isBlank(text[pos])) ++pos;
+        if (pos == text.size() || (text[pos] != '"' && text[pos] != '\'')) return std::nullopt;
+        const char quote = text[pos++];
+        while (pos < text.size() && text[pos] != quote) {
+            if (text[pos] == '<') return std::nullopt;
+            if (text[pos] == '&') {
+                if (!referenceAt(text, pos)) return std::nullopt;
+                continue;
+            }
+            const std::size_t before = pos;
+            const char32_t c = utf8::next(text, pos);
+            if (isForbidden(c)) return std::nullopt;
+            if (c == 0xFFFD && pos - before == 1 &&
+                static_cast<unsigned char>(text[before]) >= 0x80)
+                return std::nullopt;  // malformed UTF-8
+        }
+        if (pos == text.size()) return std::nullopt;
+        ++pos;
+    }
+    return names;
+}
+
+bool IsTagText(std::string_view text) {
+    return TagTextAttributes(text).has_value();
 }
 
 XmlTree::XmlTree() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,14 @@ public:
 
 // True for an XML 1.0 Name (UTF-8).
 bool IsXmlName(std::string_view name);
+
+// A tag text as the options hold it: an element name, optionally followed by attributes
+// (blank, name, "=", a value in double or single quotes without "<", with characters XML
+// allows and with "&" only in references to characters or to the five predefined entities),
+// each name once, blanks allowed at the end.
+bool IsTagText(std::string_view text);
+// The names of a tag text's attributes in order; nullopt when it is no tag text.
+std::optional<std::vector<std::string_view>> TagTextAttributes(std::string_view text);
 
 // Nodes live in one array and are named by their index; removing a node only unlinks it.
 // Names, texts and attribute values are kept in one pool of characters, so a tree of a

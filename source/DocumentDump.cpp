@@ -44,8 +44,8 @@ std::string dumpDocument(const WordDocument& document) {
             out += "\n";
         }
         for (const FootnoteRef& note : document.footnotes(i)) {
-            out += "  note " + std::to_string(note.offset) + " #" + std::to_string(note.number) +
-                   ": " + escaped(note.text) + "\n";
+            out += (note.endnote ? "  endnote " : "  note ") + std::to_string(note.offset) + " #" +
+                   std::to_string(note.number) + ": " + escaped(note.text) + "\n";
         }
         for (const HyperlinkSpan& link : document.hyperlinks(i)) {
             out += "  link " + std::to_string(link.start) + "+" + std::to_string(link.length) +

@@ -46,6 +46,7 @@ struct FootnoteRef {
     // crafted file may make millions): it has the first one's number and no text, and gives
     // only its mark.
     bool repeat = false;
+    bool endnote = false;  // an endnote: numbered apart from the footnotes
 };
 
 // The characters of one hyperlink inside a paragraph.

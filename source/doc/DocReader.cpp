@@ -18,10 +18,10 @@
 //     HYPERLINK fields give links with their address ("#bookmark" appended for \l) and the
 //     display text per paragraph; links do not nest.
 //   - Footnotes and endnotes: at the reference mark, the note's text (its paragraphs joined by a
-//     blank, blanks and tabs around it trimmed) and one number in document order shared by both
-//     kinds. The reference mark stays in the text as one character (code 2 for an automatic number,
-//     the custom mark otherwise), so that the note's offset names it and a converter can replace
-//     it.
+//     blank, blanks and tabs around it trimmed) and its number in document order among the notes
+//     of its kind. The reference mark stays in the text as one character (code 2 for an automatic
+//     number, the custom mark otherwise), so that the note's offset names it and a converter can
+//     replace it.
 //   - Special characters: 1 (inline picture or object) stays; 8 (the anchor of a floating drawing,
 //     which is not part of the text flow) is dropped;
 //     11 line break, 12 page/section break, 31 optional hyphen, 9 tab stay; 14 column break
@@ -106,6 +106,7 @@ private:
 
 // A footnote or endnote: its reference mark in the main text and its text in the subdocument.
 struct Note {
+    bool endnote = false;
     std::uint32_t cpRef = 0;
     std::uint32_t cpTextStart = 0, cpTextEnd = 0;
 };
@@ -182,6 +183,7 @@ void readNotes(std::span<const std::uint8_t> table, std::uint32_t fcRef, std::ui
     std::uint32_t readUpTo = 0;
     for (std::size_t i = 0; i < count; ++i) {
         Note note;
+        note.endnote = what == "endnote";
         note.cpRef = readU32(table, fcRef + i * 4);
         if (note.cpRef >= ccpText) continue;
         if (i + 1 < textCps) {
@@ -376,8 +378,11 @@ private:
 
             char32_t shown;
             if (note) {
-                data.footnotes.push_back({offset, noteText(note->cpTextStart, note->cpTextEnd),
-                                          static_cast<std::int64_t>(++noteNumber_)});
+                FootnoteRef ref{
+                    offset, noteText(note->cpTextStart, note->cpTextEnd),
+                    static_cast<std::int64_t>(note->endnote ? ++endnoteNumber_ : ++noteNumber_)};
+                ref.endnote = note->endnote;
+                data.footnotes.push_back(std::move(ref));
                 shown = c;  // the reference mark stays: code 2 or the custom mark
             } else {
                 const std::optional<char32_t> mapped = shownAt(text_, cp, cpTextEnd);
@@ -540,6 +545,7 @@ private:
     std::vector<std::uint32_t> sectionMarks_;  // CPs of section marks in the main text, ascending
     std::size_t noteIndex_ = 0;
     std::size_t noteNumber_ = 0;
+    std::size_t endnoteNumber_ = 0;
     std::uint32_t mainEnd_ = 0;  // behind the main text
     fields::FieldNesting fields_;
     // The paragraph being built, its room reused; while carrying_, the text before a deleted

@@ -15,7 +15,7 @@
 //   properties (ECMA-376 17.7.3); the paragraph mark's format from w:pPr/w:rPr
 // - lists from w:numPr of the paragraph or its style chain, levels tied to a style through
 //   w:lvl/w:pStyle, numStyleLink
-// - footnotes and endnotes as notes numbered in one sequence in document order, their text
+// - footnotes and endnotes as notes, each kind numbered in document order, their text
 //   (paragraphs joined by a blank, blanks and tabs around it trimmed) at a reference mark
 //   U+0002 (none for a custom mark, w:customMarkFollows: the mark is the text that follows)
 // - hyperlinks from w:hyperlink (relationship target, "#anchor") and HYPERLINK fields,
@@ -448,12 +448,13 @@ private:
         const auto [numbered, first] =
             (footnote ? footnoteNumbers_ : endnoteNumbers_).try_emplace(std::string(id), 0);
         if (first) {
-            numbered->second = ++noteCount_;
+            numbered->second = footnote ? ++footnoteCount_ : ++endnoteCount_;
             const auto found = notes.find(numbered->first);
             if (found != notes.end()) ref.text = found->second;
         }
         ref.number = numbered->second;
         ref.repeat = !first;
+        ref.endnote = !footnote;
         current_.footnotes.push_back(std::move(ref));
         // With w:customMarkFollows the mark is the text of the run that follows.
         if (!onOffValue(node.attribute(names_.customMarkFollows.c_str())) ||
@@ -524,7 +525,8 @@ private:
     bool carrying_ = false;
     fields::FieldNesting fields_;
     bool elementLinkOpen_ = false;  // inside a w:hyperlink that makes a link
-    std::int64_t noteCount_ = 0;
+    std::int64_t footnoteCount_ = 0;
+    std::int64_t endnoteCount_ = 0;
     std::int64_t overlongLinks_ = 0;  // links dropped for their address's length
     std::unordered_map<std::string, std::int64_t> footnoteNumbers_;  // w:id -> number
     std::unordered_map<std::string, std::int64_t> endnoteNumbers_;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "convert/Markers.h"
 #include "support/Recording.h"
 #include "support/TempFolder.h"
 
@@ -34,9 +35,13 @@ TEST(ConversionRun, ElementsNestByLevelAndKeepDocumentOrder) {
         int warnings;
     };
     const std::vector<Case> cases = {
-        {"deeper level after a shallower one goes to the root, after it",
+        {"deeper level whose parent level is closed hangs under the deepest open one",
          {{"L1", "a"}, {"L2", "b"}, {"L1", "c"}, {"L3", "d"}},
-         "<body><e1>a<e2>b</e2></e1><e1>c</e1><e3>d</e3></body>\r\n",
+         "<body><e1>a<e2>b</e2></e1><e1>c<e3>d</e3></e1></body>\r\n",
+         1},
+        {"skipped level then body text keeps document order",
+         {{"L1", "1"}, {"L3", "3"}, {"L2", "2"}},
+         "<body><e1>1<e3>3</e3><e2>2</e2></e1></body>\r\n",
          1},
         {"latest element of the level above is the parent",
          {{"L1", "a"}, {"L2", "b"}, {"L1", "c"}, {"L2", "e"}},
@@ -48,7 +53,7 @@ TEST(ConversionRun, ElementsNestByLevelAndKeepDocumentOrder) {
          1},
         {"level 3 with level 2 never used",
          {{"L1", "a"}, {"L3", "c"}, {"L4", "d"}},
-         "<body><e1>a</e1><e3>c<e4>d</e4></e3></body>\r\n",
+         "<body><e1>a<e3>c<e4>d</e4></e3></e1></body>\r\n",
          1},
         {"no paragraphs", {}, "<body></body>\r\n", 0},
     };
@@ -234,7 +239,7 @@ TEST(ParagraphTextPreparation, CleanUp) {
          "c\x1F"
          "d\x0B"
          "e",
-         "br", "a-b-cd~63254627-br~e"},
+         "br", "a-b-cd" + std::string(markers::kLineBreak) + "e"},
         {"a\x0B"
          "b",
          "",

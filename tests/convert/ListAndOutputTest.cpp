@@ -126,23 +126,35 @@ TEST(InlineOutput, TagsInTheFinishedText) {
              r.cmbFussnoteNr = "n";
          }},
         {"link to a .doc with an apostrophe",
-         {.text = "see it", .hyperlinks = {{4, 2, "it's.doc", "It"}}},
-         "<p>see <a href='it&apos;s.html'>It</a></p>"},
+         {.text = "see it", .hyperlinks = {{4, 2, "it's.doc", "it"}}},
+         "<p>see <a href='it&apos;s.html'>it</a></p>"},
         {"touching links",
-         {.text = "abcd", .hyperlinks = {{0, 2, "1", "AB"}, {2, 2, "2", "CD"}}},
-         "<p><a href='1'>AB</a><a href='2'>CD</a></p>"},
-        {"bold across a link wraps it",
-         {.text = "a link", .runs = {{0, 4, kBold}}, .hyperlinks = {{2, 4, "x", "link"}}},
-         "<p><b>a <a href='x'>link</a></b></p>"},
-        {"dynamic attribute: plain text, element empty",
-         {.text = "a link*\x0B"
-                  "b",
+         {.text = "abcd", .hyperlinks = {{0, 2, "1", "ab"}, {2, 2, "2", "cd"}}},
+         "<p><a href='1'>ab</a><a href='2'>cd</a></p>"},
+        {"formats stay on their words inside a link, a run crossing its edge is cut there",
+         {.text = "a link",
+          .runs = {{0, 4, kBold}, {4, 1, kItalic}},
+          .hyperlinks = {{2, 4, "x", "link"}}},
+         "<p><b>a </b><a href='x'><b>li</b><i>n</i>k</a></p>"},
+        {"a footnote inside a link stays in place",
+         {.text = "a li*nk", .footnotes = {{4, "N", 1}}, .hyperlinks = {{2, 5, "x", "li*nk"}}},
+         "<p>a <a href='x'>li<note>N</note>nk</a></p>"},
+        {"dynamic attribute: plain text; the element holds the footnotes",
+         {.text = "a <L>*\x0B"
+                  "b\x02",
           .runs = {{0, 2, kBold}},
-          .footnotes = {{6, "N", 1}},
-          .hyperlinks = {{2, 4, "x", "<L>"}}},
-         "<p title=\"a &lt;L&gt; b\"></p>",
+          .footnotes = {{5, "N", 1}, {8, "M\x0Bn", 2}},
+          .hyperlinks = {{2, 3, "x", "<L>"}}},
+         "<p title=\"a &lt;L&gt; b\"><note>N</note><note>M<br/>n</note></p>",
          [](RuleSet& r) {
              r.row(1).slot(1) = {"title", "", -1};
+         }},
+        {"dynamic attribute, footnotes off: no note and no mark",
+         {.text = "a*", .footnotes = {{1, "N", 1}}},
+         "<p title=\"a\"></p>",
+         [](RuleSet& r) {
+             r.row(1).slot(1) = {"title", "", -1};
+             r.chkFussnote = 0;
          }},
     };
     for (const Case& c : cases) {

@@ -1,13 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "convert/Markers.h"
 #include "convert/PostProcess.h"
 
 namespace tagloom {
 namespace {
 
+// Marker tokens written briefly: "{b-start}" for the bold start marker, and so on.
+std::string withMarkers(std::string text) {
+    std::replace(text.begin(), text.end(), '{', markers::kOpen);
+    std::replace(text.begin(), text.end(), '}', markers::kClose);
+    return text;
+}
+
 std::string processed(std::string working, const RuleSet& rules) {
+    working = withMarkers(std::move(working));
     int steps = 0;
     PostProcess(working, rules, [&steps](int n) { steps += n; });
     EXPECT_EQ(steps, 4);
@@ -21,7 +31,7 @@ TEST(PostProcess, LayoutPutsMarkupOnLines) {
     EXPECT_EQ(processed("<body><p></p></body>", rules),
               "\r\n\r\n<body>\r\n\r\n\r\n<p></p></body>\r\n");
     // Tags made of markers come after the layout and get no line breaks.
-    EXPECT_EQ(processed("<p>a~63254627-br~b</p>", rules), "\r\n\r\n<p>\r\na<br/>b\r\n</p>\r\n");
+    EXPECT_EQ(processed("<p>a{br}b</p>", rules), "\r\n\r\n<p>\r\na<br/>b\r\n</p>\r\n");
 }
 
 std::string repeated(std::string_view text, int times) {
@@ -38,30 +48,27 @@ TEST(PostProcess, MarkersBecomeTags) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"line break without layout", "<p>a~63254627-br~b</p>", [](RuleSet&) {}, "<p>a<br/>b</p>"},
-        {"formats with attributes in the tag",
-         "~63254627-b-start~x~63254627-b-end~~63254627-i-start~y~63254627-i-end~",
+        {"line break without layout", "<p>a{br}b</p>", [](RuleSet&) {}, "<p>a<br/>b</p>"},
+        {"formats with attributes in the tag", "{b-start}x{b-end}{i-start}y{i-end}",
          [](RuleSet& r) {
              r.chkSpecial = 1;
              r.cmbSpecialBold = "span class='b'";
          },
          "<span class='b'>x</span><i>y</i>"},
-        {"formats off leave markers", "~63254627-b-start~x~63254627-b-end~", [](RuleSet&) {},
-         "~63254627-b-start~x~63254627-b-end~"},
-        {"merge on", "~63254627-b-start~~63254627-b-start~x~63254627-b-end~",
-         [](RuleSet& r) { r.chkSpecial = 1; }, "<b>x</b>"},
-        {"merge off", "~63254627-b-start~~63254627-b-start~x",
+        {"formats off: no tags, and the markers go", "{b-start}x{b-end}", [](RuleSet&) {}, "x"},
+        {"merge on", "{b-start}{b-start}x{b-end}", [](RuleSet& r) { r.chkSpecial = 1; },
+         "<b>x</b>"},
+        {"merge off", "{b-start}{b-start}x",
          [](RuleSet& r) {
              r.chkSpecial = 1;
              r.chkMergeTags = 0;
          },
          "<b><b>x"},
-        {"nine equal markers halve three times to two", repeated("~63254627-i-start~", 9),
+        {"nine equal markers halve three times to two", repeated("{i-start}", 9),
          [](RuleSet& r) { r.chkSpecial = 1; }, "<i><i>"},
-        {"footnote with number attribute",
-         "a~63254627-fn-start~ n=' 1'~63254627-fn-spitz~note~63254627-fn-end~",
+        {"footnote with number attribute", "a{fn-start} n=' 1'{fn-spitz}note{fn-end}",
          [](RuleSet& r) { r.chkFussnote = 1; }, "a<note n=' 1'>note</note>"},
-        {"hyperlink", "~63254627-hl-start~ href='r.html'~63254627-hl-spitz~R~63254627-hl-end~",
+        {"hyperlink", "{hl-start} href='r.html'{hl-spitz}R{hl-end}",
          [](RuleSet& r) { r.chkHyperlinks = 1; }, "<a href='r.html'>R</a>"},
         {"lists with items",
          "<!--LIST-65454-start--><!--li-65454-start--><p>x</"
@@ -76,7 +83,7 @@ TEST(PostProcess, MarkersBecomeTags) {
          },
          "<ol type=\"A\"><p>x</p></ol>"},
         {"child element of row 12 with attributes",
-         "<p>~63254627-tagchild- 12-start~t~63254627-tagchild- 12-end~</p>",
+         "<p>{tagchild- 12-start}t{tagchild- 12-end}</p>",
          [](RuleSet& r) { r.row(12).childElement = "ol type=\"A\""; },
          "<p><ol type=\"A\">t</ol></p>"},
         {"embedded object",
@@ -112,8 +119,8 @@ TEST(PostProcess, InsertBefore) {
              r.txtAt1.clear();
              r.txtTagB = "span x";
          },
-         "<body><span x id='anchor1'></span x><h1>A</h1><span x id='anchor2'></span x><h10>B</h10>"
-         "<H1>C</H1><span x id='anchor3'></span x><h1 class=\"x\">D</h1></body>"},
+         "<body><span x id='anchor1'></span><h1>A</h1><span x id='anchor2'></span><h10>B</h10>"
+         "<H1>C</H1><span x id='anchor3'></span><h1 class=\"x\">D</h1></body>"},
     };
     for (const Case& c : cases) {
         RuleSet rules;
@@ -124,14 +131,14 @@ TEST(PostProcess, InsertBefore) {
     }
 }
 
-TEST(PostProcess, EmptyTagAMatchesEveryMarkup) {
+TEST(PostProcess, EmptyTagAMatchesEveryMarkupButTheRoot) {
     RuleSet rules;
     rules.mnuWhitespace = 0;
     rules.chkInsertBefore = 1;
     rules.txtTagA.clear();
     rules.txtAt1.clear();
     rules.txtAt2.clear();
-    EXPECT_EQ(processed("<b>x</b>", rules), "<a></a><b>x<a></a></b>");
+    EXPECT_EQ(processed("<b>x<!--c--></b>", rules), "<b>x<a></a><!--c--><a></a></b>");
 }
 
 }  // namespace

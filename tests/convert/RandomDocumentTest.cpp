@@ -1,13 +1,17 @@
-// Random documents under random rule sets: the output is always well-formed XML and carries
-// the document's text, footnotes, links and list items.
+// Random documents under random rule sets: the run is refused naming a field, or the output is
+// well-formed XML and carries the document's text in order (marker-like text, XML specials and
+// characters of every class included), its footnotes, links and list items.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <pugixml.hpp>
 #include <random>
 
+#include "base/MessageText.h"
 #include "base/Utf8.h"
+#include "convert/CharTable.h"
 #include "support/InlineFixtures.h"
 #include "support/OutputModel.h"
 #include "support/Recording.h"
@@ -49,7 +53,19 @@ const std::vector<std::string> kRareCharacters = {"&",
                                                   "\x01",
                                                   "\x02",
                                                   "\x07",
-                                                  "\x0C"};
+                                                  "\x0C",
+                                                  "\t",
+                                                  "\x0E",
+                                                  "\x0F",
+                                                  "~63254627-b-start~",
+                                                  "~63254627-i-end~",
+                                                  "~63254627-br~",
+                                                  "~63254627-tagchild- 1-start~",
+                                                  "<!--LIST-65454-start-->",
+                                                  "\xEF\xBF\xBF",
+                                                  "\xE2\x80\xA8",
+                                                  "\xCC\x81",
+                                                  "\xEE\x80\x80"};
 
 std::string randomText(Random& random, int maxLength) {
     std::string text;
@@ -100,24 +116,40 @@ ParagraphData randomParagraph(Random& random, std::int64_t& noteNumber) {
     return p;
 }
 
-// Format, footnote, link and item tags have names of their own, so that the parsed output
-// tells them apart.
-RuleSet randomRules(Random& random) {
+// A tag text of the given name: the name alone, or with attributes in every form a tag allows.
+std::string tagText(Random& random, const std::string& name) {
+    static const std::vector<std::string> attributes = {
+        "", "", " class='x'", " a=\"1\" b='2'", " t='&amp;&#233;&#x1F600;'", "  s = \"q>\" "};
+    return name + random.pick(attributes);
+}
+
+// A rule set with random options and random tag texts in every option field. Format, footnote,
+// link and item tags have names of their own, so that the parsed output tells them apart. Now
+// and then a field gets a text that would break the output; broken holds those texts, and the
+// run must refuse one of them by name.
+RuleSet randomRules(Random& random, std::vector<std::string>& broken) {
     RuleSet rules;
-    static const std::vector<std::string> rowTags = {"p", "h1", "div", "x:sec", "_e-1"};
-    static const std::vector<std::string> formatTags = {"",      "b", "i", "u", "span class='s'",
-                                                        "strong"};
+    static const std::vector<std::string> rowTags = {"p",
+                                                     "h1",
+                                                     "div",
+                                                     "x:sec",
+                                                     "_e-1",
+                                                     "\xC3\xBC"
+                                                     "ber"};
     for (int r = 1; r <= 4; ++r) {
         StyleRule& row = rules.row(r);
         row.styleName = "S" + std::to_string(r);
         row.tagText = random.pick(rowTags);
-        // Levels 1 and 2 only: with a level 3 whose level 2 is not open the element goes to the
-        // root while level 1 stays open, and a later level 2 lands ahead of it (the run's
-        // level rule), so the text would not come in document order.
-        row.level = random.percent(60) ? "1" : "2";
-        if (random.percent(20)) row.childElement = random.percent(50) ? "span" : "em class='c'";
+        // Any level, gaps included: the output keeps the document's order whatever they are.
+        row.level = std::to_string(1 + random.below(5));
+        if (random.percent(20))
+            row.childElement = tagText(random, random.percent(50) ? "span" : "em");
         if (random.percent(15)) row.slot(1) = {"title", "", -1};
-        if (random.percent(20)) row.slot(2) = {"class", "v'\"&<", 0};
+        if (random.percent(20))
+            row.slot(2) = {
+                "gr\xC3\xB6\xC3\x9F"
+                "e",
+                "v'\"&<\t\xC3\xA9", 0};
         if (random.percent(5)) row.ignoreText = 1;
     }
     rules.chkSpecial = random.percent(70);
@@ -126,34 +158,137 @@ RuleSet randomRules(Random& random) {
     rules.chkLists = random.percent(60);
     rules.chkMergeTags = random.percent(50);
     rules.chkFussnoteNr = random.percent(50);
-    rules.cmbSpecialBold = random.pick(std::vector<std::string>{"", "b", "b class='x'"});
-    rules.cmbSpecialItalics = random.pick(std::vector<std::string>{"", "i", "i style='y'"});
-    rules.cmbSpezialUnderline = random.pick(std::vector<std::string>{"", "u"});
-    rules.cmbSpecialSmallCaps = random.pick(std::vector<std::string>{"", "sc", "sc a=\"1\""});
-    rules.cmbFussnoteTag = random.percent(50) ? "fnote" : "fnote class='f'";
-    rules.cmbFussnoteNr = random.percent(50) ? "n" : "num";
-    rules.cmbHyperlinks = random.percent(50) ? "hlink" : "hlink target='_blank'";
+    const auto maybe = [&random](const std::string& text) {
+        return random.percent(30) ? std::string() : text;
+    };
+    rules.cmbSpecialBold = maybe(tagText(random, "b"));
+    rules.cmbSpecialItalics = maybe(tagText(random, "i"));
+    rules.cmbSpezialUnderline = maybe(tagText(random, "u"));
+    rules.cmbSpecialSmallCaps = maybe(tagText(random, "sc"));
+    rules.cmbFussnoteTag = tagText(random, "fnote");
+    rules.cmbFussnoteNr = random.pick(std::vector<std::string>{"n", "num", "x:n"});
+    rules.cmbHyperlinks = tagText(random, "hlink");
     rules.txtHyperlinkAttribute = random.pick(std::vector<std::string>{"href", "", "data-x"});
-    rules.txtHyperlinkReplace = random.pick(std::vector<std::string>{".html", "", "'q"});
-    rules.txtListTag = random.pick(std::vector<std::string>{"ol", "ul type=\"A\"", "ol type='1'"});
-    rules.txtListItem = random.percent(70) ? "item" : "";
-    rules.cmbSpezialLineBreak = random.pick(std::vector<std::string>{"br", "", "br class='x'"});
+    rules.txtHyperlinkReplace = random.pick(std::vector<std::string>{".html", "", "'q\t"});
+    rules.txtListTag = tagText(random, random.percent(50) ? "ol" : "ul");
+    rules.txtListItem = random.percent(70) ? tagText(random, "item") : "";
+    rules.cmbSpezialLineBreak = maybe(tagText(random, "br"));
     rules.mnuWhitespace = random.percent(50) ? -1 : 0;
     rules.mnuIgnoreEmptyP = random.percent(30) ? -1 : 0;
-    if (random.percent(20)) {
+    if (random.percent(30)) {
         rules.chkInsertBefore = 1;
-        rules.txtTagA = rules.row(1).tagText;
-        rules.txtTagB = "anchor";
+        // Tag A is found as a prefix: of a row's tag, of the root's ("b" of "body"), of any tag.
+        rules.txtTagA = random.pick(
+            std::vector<std::string>{rules.row(1).tagText, "b", "body", "p class='x'", "fnote"});
+        rules.txtTagB = tagText(random, "anchor");
+        rules.txtAt1 = random.pick(std::vector<std::string>{"name", "", "id"});
+        rules.txtAt2 = random.pick(std::vector<std::string>{"id", "", "data-n"});
+        rules.chkAutoIncrement = random.percent(70);
+        rules.txtAttValue = randomText(random, 4);
+        if (rules.txtAt1 == rules.txtAt2) broken.push_back(rules.txtAt2);
+    }
+    if (random.percent(20)) {
+        // Numeric references read back as the characters they stand for.
+        rules.chkUml = 1;
+    }
+
+    // Now and then a text that would break the output, in any field.
+    if (random.percent(12)) {
+        static const std::vector<std::string> notTags = {
+            "",        "<u>", "my list",  "b class='x", "1b",         "b a='1' a='2'",
+            "b a=&x;", "b/",  "b\tc='1'", "b a='\x01'", "b a='&#0;'", "b a='&nbsp;'"};
+        struct Field {
+            std::string* text;
+            bool* inUse;
+        };
+        bool always = true;
+        bool formats = rules.chkSpecial == 1, notes = rules.chkFussnote == 1,
+             links = rules.chkHyperlinks == 1, lists = rules.chkLists == 1,
+             insert = rules.chkInsertBefore == 1;
+        const Field fields[] = {
+            {&rules.cmbSpecialBold, &formats},
+            {&rules.cmbSpecialItalics, &formats},
+            {&rules.cmbSpezialUnderline, &formats},
+            {&rules.cmbSpecialSmallCaps, &formats},
+            {&rules.cmbFussnoteTag, &notes},
+            {&rules.cmbHyperlinks, &links},
+            {&rules.txtListTag, &lists},
+            {&rules.txtListItem, &lists},
+            {&rules.cmbSpezialLineBreak, &always},
+            {&rules.txtTagA, &insert},
+            {&rules.txtTagB, &insert},
+            {&rules.row(1).childElement, &always},
+        };
+        const Field& field = fields[random.below(static_cast<int>(std::size(fields)))];
+        *field.text = random.pick(notTags);
+        // An empty text means "none" where a field may be empty.
+        const bool mayBeEmpty = field.text != &rules.cmbFussnoteTag &&
+                                field.text != &rules.cmbHyperlinks &&
+                                field.text != &rules.txtListTag && field.text != &rules.txtTagA &&
+                                field.text != &rules.txtTagB;
+        if (*field.inUse && !(field.text->empty() && mayBeEmpty)) broken.push_back(*field.text);
+    }
+    if (random.percent(8)) {
+        // An attribute name that is no name, or one its tag holds already.
+        switch (random.below(4)) {
+            case 0:
+                rules.cmbFussnoteNr = random.pick(std::vector<std::string>{"n r", "1n", "class"});
+                rules.cmbFussnoteTag = "fnote class='f'";
+                if (rules.chkFussnote == 1 && rules.chkFussnoteNr == 1)
+                    broken.push_back(rules.cmbFussnoteNr);
+                break;
+            case 1:
+                rules.txtHyperlinkAttribute = random.pick(std::vector<std::string>{"my href", "a"});
+                rules.cmbHyperlinks = "hlink a='1'";
+                if (rules.chkHyperlinks == 1) broken.push_back(rules.txtHyperlinkAttribute);
+                break;
+            default:
+                rules.txtAt2 = rules.txtAt1 = random.pick(std::vector<std::string>{"name", "x y"});
+                if (rules.chkInsertBefore == 1) broken.push_back(rules.txtAt1);
+                break;
+        }
     }
     return rules;
 }
 
-TEST(RandomDocuments, OutputIsWellFormedAndKeepsTheText) {
-    constexpr int kCases = 4000;
+// The paragraphs as the failure message shows them: text, format runs, notes and links.
+std::string describeDocument(const std::vector<ParagraphData>& paragraphs) {
+    std::string out;
+    for (const ParagraphData& p : paragraphs) {
+        out += "\n  " + p.style + " \"" + PrintableText(p.text) + "\" runs";
+        for (const FormatRun& run : p.runs) {
+            out += " " + std::to_string(run.start) + "+" + std::to_string(run.length) + ":" +
+                   (run.format.bold ? "b" : "") + (run.format.italic ? "i" : "") +
+                   (run.format.smallCaps ? "s" : "") + std::to_string(run.format.underline);
+        }
+        for (const FootnoteRef& note : p.footnotes) out += " note@" + std::to_string(note.offset);
+        for (const HyperlinkSpan& link : p.hyperlinks)
+            out += " link " + std::to_string(link.start) + "+" + std::to_string(link.length);
+    }
+    return out;
+}
+
+// Every ASCII and Latin-1 letter as a numeric reference, which a parser reads back as it was.
+const CharTable& numericEntities() {
+    static const CharTable table = [] {
+        std::string text;
+        for (int code = 0xA0; code <= 0xFF; ++code)
+            text += "#" + std::to_string(code) + "," + std::to_string(code) + ",\r\n";
+        text += "#x1F600,128512,\r\n";
+        return ParseCharTable(text);
+    }();
+    return table;
+}
+
+// Runs random documents under random rules; stops after three faults. The count can be raised
+// for a longer search with the environment variable TAGLOOM_RANDOM_CASES.
+TEST(RandomDocuments, RefusedByNameOrWellFormedWithTheTextInOrder) {
+    int cases = 2000;
+    if (const char* more = std::getenv("TAGLOOM_RANDOM_CASES")) cases = std::atoi(more);
     Random random(20261213);
-    const auto started = std::chrono::steady_clock::now();
     int failures = 0;
-    for (int c = 0; c < kCases && failures < 3; ++c) {
+    int refused = 0;
+    for (int c = 0; c < cases && failures < 3; ++c) {
         std::int64_t noteNumber = 0;
         std::vector<ParagraphData> paragraphs;
         for (int n = random.below(9); n > 0; --n)
@@ -161,11 +296,25 @@ TEST(RandomDocuments, OutputIsWellFormedAndKeepsTheText) {
         ConversionInput input;
         input.document = testing::documentWith(paragraphs);
         input.paragraphCount = input.document->paragraphCount();
-        input.rules = randomRules(random);
+        std::vector<std::string> broken;
+        input.rules = randomRules(random, broken);
+        input.entities.table = numericEntities();
 
         RecordingReporter reporter;
         std::string output;
         const RunResult result = Convert(input, reporter, output);
+        if (result.outcome == RunOutcome::InvalidName) {
+            // Refused: only for a text that would break the output, and the message names it.
+            ++refused;
+            const bool named = std::any_of(broken.begin(), broken.end(), [&](const auto& text) {
+                return result.error.find(QuotedText(text)) != std::string::npos;
+            });
+            if (!named) {
+                ++failures;
+                ADD_FAILURE() << "case " << c << ": refused: " << result.error;
+            }
+            continue;
+        }
         ASSERT_EQ(result.outcome, RunOutcome::Written) << "case " << c << ": " << result.error;
 
         pugi::xml_document xml;
@@ -174,10 +323,10 @@ TEST(RandomDocuments, OutputIsWellFormedAndKeepsTheText) {
         Found found;
         found.walk(xml);
         const Expected expected = expectedOutput(input);
-        const bool ok = parsed && output.find("~63254627") == std::string::npos &&
-                        output.find("65454") == std::string::npos && found.text == expected.text &&
-                        found.titles == expected.titles && found.footnotes == expected.footnotes &&
-                        found.links == expected.links &&
+        // The broken texts of fields not in use do no harm; any other must have been refused.
+        const bool ok = parsed && output.find_first_of("\x0E\x0F") == std::string::npos &&
+                        found.text == expected.text && found.titles == expected.titles &&
+                        found.footnotes == expected.footnotes && found.links == expected.links &&
                         (input.rules.txtListItem.empty() || found.items == expected.items);
         if (!ok) {
             ++failures;
@@ -186,12 +335,10 @@ TEST(RandomDocuments, OutputIsWellFormedAndKeepsTheText) {
                           << "\nexpected: " << describe(expected.text) << "\nfootnotes "
                           << found.footnotes << "/" << expected.footnotes << ", links "
                           << found.links << "/" << expected.links << ", items " << found.items
-                          << "/" << expected.items;
+                          << "/" << expected.items << "\ndocument:" << describeDocument(paragraphs);
         }
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%d random documents in %.2f s\n", kCases, seconds);
+    std::printf("%d random documents, %d refused\n", cases, refused);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ inline constexpr CharFormat kDouble{.underline = UnderlineDouble};
 
 // Expected texts name the markers briefly: [b] [/b], [i] [/i], [ul] [/ul], [sc] [/sc];
 // a footnote [fn] attributes [>fn] text [/fn]; a link [a] attributes [>a] text [/a];
-// ['] the apostrophe token of addresses.
+// ['] and [tab] the apostrophe and tab tokens of addresses.
 inline std::string expandMarkers(std::string text) {
     const std::pair<std::string_view, std::string_view> names[] = {
         {"[b]", markers::kBoldStart},       {"[/b]", markers::kBoldEnd},
@@ -33,7 +33,7 @@ inline std::string expandMarkers(std::string text) {
         {"[fn]", markers::kFootnoteStart},  {"[>fn]", markers::kFootnoteSpitz},
         {"[/fn]", markers::kFootnoteEnd},   {"[a]", markers::kLinkStart},
         {"[>a]", markers::kLinkSpitz},      {"[/a]", markers::kLinkEnd},
-        {"[']", markers::kApostrophe},
+        {"[']", markers::kApostrophe},      {"[tab]", markers::kTab},
     };
     for (const auto& [brief, marker] : names) ReplaceAll(text, brief, marker);
     return text;

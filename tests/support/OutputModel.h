@@ -55,47 +55,9 @@ inline std::vector<std::uint8_t> characterFormats(const WordDocument& document,
     return formats;
 }
 
-// What a paragraph's element text reads once parsed (or, plain, its dynamic attribute value):
-// link display texts and footnote texts in place, the clean-up, forbidden characters blank. A
-// footnote has its reference's formats, a link (and a footnote in it) those of all its characters.
-inline MarkedText expectedText(const WordDocument& document, std::int64_t paragraph,
-                               const RuleSet& rules, bool plain) {
-    const std::u32string raw = utf8::toCodePoints(document.paragraphText(paragraph));
-    const std::vector<std::uint8_t> formats =
-        plain ? std::vector<std::uint8_t>(raw.size(), 0)
-              : characterFormats(document, paragraph, rules, raw.size());
-    const auto footnotes = document.footnotes(paragraph);
-    const auto links = document.hyperlinks(paragraph);
-    MarkedText text;
-    const auto insert = [&](const std::string& inserted, std::uint8_t format) {
-        for (char32_t c : utf8::toCodePoints(inserted)) text.append(c == '\r' ? U' ' : c, format);
-    };
-    for (std::size_t p = 0; p < raw.size();) {
-        const auto at = static_cast<std::int64_t>(p);
-        auto link =
-            std::find_if(links.begin(), links.end(), [&](auto& l) { return l.start == at; });
-        if (rules.chkHyperlinks == 1 && link != links.end()) {
-            std::uint8_t format = 0;
-            for (std::int64_t k = link->start; k < link->start + link->length; ++k)
-                format |= formats[static_cast<std::size_t>(k)];
-            insert(link->displayText, format);
-            for (const FootnoteRef& note : footnotes) {
-                if (rules.chkFussnote == 1 && !plain && note.offset >= link->start &&
-                    note.offset < link->start + link->length)
-                    insert(note.text, format);
-            }
-            p += static_cast<std::size_t>(link->length);
-            continue;
-        }
-        auto note = std::find_if(footnotes.begin(), footnotes.end(),
-                                 [&](auto& n) { return n.offset == at; });
-        if (rules.chkFussnote == 1 && note != footnotes.end()) {
-            if (!plain) insert(note->text, formats[p]);
-        } else {
-            text.append(raw[p], formats[p]);
-        }
-        ++p;
-    }
+// The clean-up as the parsed output shows it: dashes as hyphens, optional hyphens gone, line
+// breaks as elements (blanks in a value or without a line-break tag), forbidden characters blank.
+inline MarkedText cleanedUp(const MarkedText& text, const RuleSet& rules, bool plain) {
     MarkedText out;
     for (std::size_t k = 0; k < text.text.size(); ++k) {
         const char32_t c = text.text[k];
@@ -107,13 +69,53 @@ inline MarkedText expectedText(const WordDocument& document, std::int64_t paragr
             if (plain || rules.cmbSpezialLineBreak.empty()) out.append(U' ', format);
         } else if (c == 0x01) {
             if (plain) out.append(U' ', format);
-        } else if (c < 0x20) {
+        } else if (c < 0x20 && c != '\t') {
+            out.append(U' ', format);
+        } else if (c == 0xFFFE || c == 0xFFFF) {
             out.append(U' ', format);
         } else {
             out.append(c, format);
         }
     }
     return out;
+}
+
+// What a paragraph's element text reads once parsed (or, plain, its dynamic attribute value):
+// a link's own characters with their formats, a footnote's text in place of its reference
+// with the reference's formats (no note in a value, no reference mark with footnotes off).
+inline MarkedText expectedText(const WordDocument& document, std::int64_t paragraph,
+                               const RuleSet& rules, bool plain) {
+    const std::u32string raw = utf8::toCodePoints(document.paragraphText(paragraph));
+    const std::vector<std::uint8_t> formats =
+        plain ? std::vector<std::uint8_t>(raw.size(), 0)
+              : characterFormats(document, paragraph, rules, raw.size());
+    const auto footnotes = document.footnotes(paragraph);
+    MarkedText text;
+    const auto insert = [&](const std::string& inserted, std::uint8_t format) {
+        for (char32_t c : utf8::toCodePoints(inserted)) text.append(c == '\r' ? U' ' : c, format);
+    };
+    for (std::size_t p = 0; p < raw.size(); ++p) {
+        const auto at = static_cast<std::int64_t>(p);
+        auto note = std::find_if(footnotes.begin(), footnotes.end(),
+                                 [&](auto& n) { return n.offset == at; });
+        if (note != footnotes.end()) {
+            if (rules.chkFussnote == 1 && !plain) insert(note->text, formats[p]);
+        } else {
+            text.append(raw[p], formats[p]);
+        }
+    }
+    return cleanedUp(text, rules, plain);
+}
+
+// The notes of a paragraph whose text went into an attribute: after its element, unformatted.
+inline MarkedText expectedNotesBeside(const WordDocument& document, std::int64_t paragraph,
+                                      const RuleSet& rules) {
+    MarkedText text;
+    if (rules.chkFussnote != 1) return text;
+    for (const FootnoteRef& note : document.footnotes(paragraph)) {
+        for (char32_t c : utf8::toCodePoints(note.text)) text.append(c == '\r' ? U' ' : c, 0);
+    }
+    return cleanedUp(text, rules, false);
 }
 
 struct Expected {
@@ -129,9 +131,17 @@ inline Expected expectedOutput(const ConversionInput& input) {
     for (std::int64_t i = 1; i <= input.paragraphCount; ++i) {
         const StyleRule& row = rules.row(rules.FindRuleRow(document.paragraphStyle(i)));
         if (rules.chkLists == 1 && document.listInfo(i).type > 0) ++expected.items;
+        const auto add = [&expected](const MarkedText& text) {
+            expected.text.text += text.text;
+            expected.text.formats.insert(expected.text.formats.end(), text.formats.begin(),
+                                         text.formats.end());
+        };
         if (row.slot(1).isDynamic()) {
             expected.titles.push_back(
                 utf8::fromCodePoints(expectedText(document, i, rules, true).text));
+            add(expectedNotesBeside(document, i, rules));
+            if (rules.chkFussnote == 1)
+                expected.footnotes += static_cast<int>(document.footnotes(i).size());
             continue;
         }
         if (row.ignoreText == 1) continue;
@@ -139,10 +149,7 @@ inline Expected expectedOutput(const ConversionInput& input) {
         if (row.childElement.empty() && rules.mnuIgnoreEmptyP != 0 &&
             (marked.empty() || marked == " "))
             continue;
-        const MarkedText text = expectedText(document, i, rules, false);
-        expected.text.text += text.text;
-        expected.text.formats.insert(expected.text.formats.end(), text.formats.begin(),
-                                     text.formats.end());
+        add(expectedText(document, i, rules, false));
         if (rules.chkFussnote == 1)
             expected.footnotes += static_cast<int>(document.footnotes(i).size());
         if (rules.chkHyperlinks == 1)

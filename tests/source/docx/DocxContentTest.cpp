@@ -221,7 +221,7 @@ TEST(DocxContent, AnOverlongAddressDropsTheLinkAndKeepsItsText) {
         << document->warnings()[0];
 }
 
-TEST(DocxContent, NotesAreNumberedInOneSequence) {
+TEST(DocxContent, FootnotesAndEndnotesAreNumberedApart) {
     DocxSpec spec;
     spec.body = p(r(t("a")) + r("<w:endnoteReference w:id=\"1\"/>") + r(t("b"))) +
                 p(r("<w:footnoteReference w:id=\"2\"/>") +
@@ -242,12 +242,12 @@ TEST(DocxContent, NotesAreNumberedInOneSequence) {
               "paragraphs: 2 characters: 8\n"
               "[1] style=\"Normal\" list=0/0\n"
               "  text: a\\x02b\n"
-              "  note 1 #1: an endnote\n"
+              "  endnote 1 #1: an endnote\n"
               "[2] style=\"Normal\" list=0/0\n"
               "  text: \\x02*\\x02\n"
-              "  note 0 #2: First para second para\n"
-              "  note 1 #3: starred\n"
-              "  note 2 #4: \n");
+              "  note 0 #1: First para second para\n"
+              "  note 1 #2: starred\n"
+              "  note 2 #3: \n");
 }
 
 TEST(DocxContent, Hyperlinks) {

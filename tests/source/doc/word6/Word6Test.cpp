@@ -171,7 +171,8 @@ TEST(Word6, ReadsFieldsLinksAndNotes) {
     EXPECT_EQ(notes[0].number, 1);
     EXPECT_EQ(notes[0].offset, 25);
     EXPECT_EQ(notes[1].text, "End note");
-    EXPECT_EQ(notes[1].number, 2);
+    EXPECT_TRUE(notes[1].endnote);
+    EXPECT_EQ(notes[1].number, 1);  // endnotes count apart
 }
 
 TEST(Word6, ReadsTablesAndAutoNumberedLists) {
