@@ -7,8 +7,8 @@ usage: compare_html_words.py TAGLOOM CORPUS_DIR LO_TXT_DIR [WORK_DIR]
 Words are compared in order (difflib over the word sequences: 2 * matched / (ours + theirs)).
 List labels LibreOffice writes in front of list items (also bare ones such as "B" in front of an
 indented item) and tokens that are only digits (note numbers, list numbers) do not count; a note
-number LibreOffice glues to the word before it ("word1", "wordi") is taken off where the bare word
-is one of ours. Prints one row per file, the mean over the files both
+number LibreOffice glues to the word before it ("word1", "wordi", "word1).") is taken off where
+the bare word is one of ours. Prints one row per file, the mean over the files both
 open, and the files only LibreOffice or only we open.
 """
 import difflib
@@ -25,7 +25,8 @@ LABEL = re.compile(r"^\s*(?:[\u2022\u25cf\u25e6\u25aa\u25a0\u2013\u2212\-\*o\uf0
 # A label without punctuation in front of an item that LibreOffice indents as a list item.
 BARE_LABEL = re.compile(r"^ {2,}(?:[0-9]{1,3}|[A-Za-z]|[ivxlcdm]{1,4}|[IVXLCDM]{1,4})\s+(?=\S)")
 # Note numbers (arabic, roman, symbols), several when notes follow each other.
-NOTE_SUFFIX = re.compile(r"^(.+?)((?:[0-9]+|[ivxlcdm]+|[IVXLCDM]+|\*+|\u2020|\u2021)+)$")
+NOTE_SUFFIX = re.compile(r"^(.+?)((?:[0-9]+|[ivxlcdm]+|[IVXLCDM]+|\*+|\u2020|\u2021)+)"
+                         r"([.,;:!?)\]\u201c\u201d\u201e\"']*)$")
 
 
 def words(text):
@@ -54,7 +55,11 @@ def unglue_notes(theirs, ours):
     out = []
     for w in theirs:
         m = NOTE_SUFFIX.match(w) if w not in known else None
-        out.append(m.group(1) if m and m.group(1) in known else w)
+        if m and m.group(1) in known:
+            # Ours writes the note's place as a blank: the punctuation after it is a word.
+            out += [m.group(1), m.group(3)] if m.group(3) else [m.group(1)]
+        else:
+            out.append(w)
     return out
 
 

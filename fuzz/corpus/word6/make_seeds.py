@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seeds of word6_fuzzer: small Word 6.0 WordDocument streams (FIB, text, one CHPX and
 one PAPX page, stylesheet, fonts, bin tables, notes, sections, piece table), each exercising
-other structures. usage: make_seeds.py (writes *.stream beside itself)"""
+other structures; and one whole Word for Windows 2.0 file (its FIB, then its text). usage:
+make_seeds.py (writes *.stream beside itself)"""
 import os
 import struct
 
@@ -155,6 +156,17 @@ seeds = {
                       styles=[(0, b"\xce\xe1\xfb\xf7\xed\xfb\xe9", 1, 0xFFF, 0, b"", b"\x5d\x00\x00")],
                       runs=[(4, 6, b"\x5d\x01\x00")]),
 }
+
+
+def word2(text, lid=0x0409):
+    """A Word for Windows 2.0 file saved in full: the FIB (0x180 bytes), then the text."""
+    f = bytearray(0x180)
+    p16(f, 0, 0xA5DB); p16(f, 2, 45); p16(f, 6, lid)
+    p32(f, 24, 0x180); p32(f, 28, 0x180 + len(text)); p32(f, 52, len(text))
+    return bytes(f) + text
+
+
+seeds["word2"] = word2(b"Word 2 \x13 HYPERLINK \"http://example.org/\" \x14link\x15\r\nna\xefve\r\n")
 for name, data in seeds.items():
     with open(os.path.join(HERE, name + ".stream"), "wb") as f:
         f.write(data)
