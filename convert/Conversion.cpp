@@ -29,8 +29,8 @@ std::string PrepareParagraphText(const ConversionInput& input, std::int64_t para
                                  std::string_view rawText, InlineOutput output);
 // The paragraph's footnotes as marked text of their own, for a paragraph whose text goes into an
 // attribute; empty when footnotes are off or there are none.
-std::string NotesBesideParagraph(const ConversionInput& input, std::int64_t paragraph,
-                                 std::string_view rawText);
+std::string NotesAlone(const ConversionInput& input, std::int64_t paragraph,
+                       std::string_view rawText);
 
 namespace {
 
@@ -118,10 +118,10 @@ std::string badOptionField(const RuleSet& rules) {
         const std::string field = std::string(name.what) + " " + QuotedText(name.text);
         if (!IsXmlName(name.text)) return field + " is not a valid XML attribute name";
         const auto present = TagTextAttributes(name.tag);
-        if ((present && std::find(present->begin(), present->end(), name.text) != present->end()) ||
-            (name.other && *name.other == name.text)) {
+        if (present && std::find(present->begin(), present->end(), name.text) != present->end())
             return field + " is already an attribute of the tag " + QuotedText(name.tag);
-        }
+        if (name.other && *name.other == name.text)
+            return field + " is the first insert-before attribute too";
     }
     return {};
 }
@@ -287,7 +287,7 @@ RunResult Run::convertParagraph(std::int64_t i) {
     if (dynamic) {
         // The text went into an attribute, where no footnote element can stand: the element
         // holds the notes alone, ahead of what later paragraphs hang under it.
-        tree_.setText(element, NotesBesideParagraph(input_, i, raw));
+        tree_.setText(element, NotesAlone(input_, i, raw));
     } else if (!row.childElement.empty() && !fallback) {
         tree_.setText(element,
                       markers::childStart(rowNumber) + marked + markers::childEnd(rowNumber));
@@ -416,8 +416,8 @@ std::string PrepareParagraphText(const ConversionInput& input, std::int64_t para
     return text;
 }
 
-std::string NotesBesideParagraph(const ConversionInput& input, std::int64_t paragraph,
-                                 std::string_view rawText) {
+std::string NotesAlone(const ConversionInput& input, std::int64_t paragraph,
+                       std::string_view rawText) {
     if (input.rules.chkFussnote != 1 || !input.document) return {};
     std::string text = MarkFootnotes(*input.document, paragraph, input.rules,
                                      static_cast<std::int64_t>(utf8::length(rawText)));

@@ -126,7 +126,8 @@ std::unique_ptr<WordDocument> OpenDocument(const std::string& path) {
             reading = "the parts of its package";
             return docx::readDocxDocument(std::move(bytes), path);
         }
-        std::string reason = "is not a Word document (neither Word 97-2003 nor .docx)";
+        std::string reason =
+            "is not a Word document (neither a .doc of Word 2.0 or 6.0 to 2003 nor a .docx)";
         if (const std::string hint = contentHint(bytes); !hint.empty()) reason += ": " + hint;
         throw SourceError(path, reason);
     } catch (const std::bad_alloc&) {
