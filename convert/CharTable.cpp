@@ -1,5 +1,6 @@
 #include "convert/CharTable.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "base/FileRead.h"
@@ -86,6 +87,10 @@ void ApplyCharTable(std::string& working, const CharTable& table) {
         replacement.emplace(static_cast<char32_t>(entry.code), "&" + entry.entityName + ";");
     }
     if (replacement.empty()) return;
+    // Only characters beyond ASCII are replaced: text without any stays as it is.
+    if (std::none_of(working.begin(), working.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return;
     std::string out;
     out.reserve(working.size() + working.size() / 8);
     // Where the scan is: character data, inside a tag (names), or in a quoted attribute value.
@@ -93,6 +98,23 @@ void ApplyCharTable(std::string& working, const CharTable& table) {
     char quote = 0;
     std::size_t pos = 0;
     while (pos < working.size()) {
+        // What stays as it is, up to the next character that changes the place or may be
+        // replaced, copied as one stretch.
+        const std::size_t from = pos;
+        const auto ascii = [&working](std::size_t at) {
+            return static_cast<unsigned char>(working[at]) < 0x80;
+        };
+        if (place == Place::Text) {
+            while (pos < working.size() && ascii(pos) && working[pos] != '<') ++pos;
+        } else if (place == Place::Tag) {
+            while (pos < working.size() && working[pos] != '"' && working[pos] != '\'' &&
+                   working[pos] != '>')
+                ++pos;
+        } else {
+            while (pos < working.size() && ascii(pos) && working[pos] != quote) ++pos;
+        }
+        out.append(working, from, pos - from);
+        if (pos == working.size()) break;
         const char c = working[pos];
         if (static_cast<unsigned char>(c) < 0x80) {
             if (place == Place::Text && c == '<') {

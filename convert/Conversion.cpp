@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -28,8 +29,8 @@ std::string PrepareParagraphText(const ConversionInput& input, std::int64_t para
                                  std::string_view rawText, InlineOutput output);
 // The paragraph's footnotes as marked text of their own, for a paragraph whose text goes into an
 // attribute; empty when footnotes are off or there are none.
-std::string NotesBesideParagraph(const ConversionInput& input, std::int64_t paragraph,
-                                 std::string_view rawText);
+std::string NotesAlone(const ConversionInput& input, std::int64_t paragraph,
+                       std::string_view rawText);
 
 namespace {
 
@@ -117,10 +118,10 @@ std::string badOptionField(const RuleSet& rules) {
         const std::string field = std::string(name.what) + " " + QuotedText(name.text);
         if (!IsXmlName(name.text)) return field + " is not a valid XML attribute name";
         const auto present = TagTextAttributes(name.tag);
-        if ((present && std::find(present->begin(), present->end(), name.text) != present->end()) ||
-            (name.other && *name.other == name.text)) {
+        if (present && std::find(present->begin(), present->end(), name.text) != present->end())
             return field + " is already an attribute of the tag " + QuotedText(name.tag);
-        }
+        if (name.other && *name.other == name.text)
+            return field + " is the first insert-before attribute too";
     }
     return {};
 }
@@ -164,8 +165,12 @@ RunResult Run::build(std::string& working) {
         const auto characters =
             static_cast<std::size_t>(input_.document->paragraphBounds(count).end -
                                      input_.document->paragraphBounds(1).start);
-        tree_.reserve(static_cast<std::size_t>(count) + 1,
-                      characters * 3 / 2 + static_cast<std::size_t>(count) * 24);
+        // The tree holds the latest top-level element and what hangs under it; the rest is
+        // saved as the run goes.
+        tree_.reserve(
+            std::min<std::size_t>(static_cast<std::size_t>(count) + 1, 1 << 16),
+            std::min<std::size_t>(characters * 3 / 2 + static_cast<std::size_t>(count) * 24,
+                                  std::size_t{1} << 24));
     }
 
     if (!IsXmlName(rules_.txtRootElement)) {
@@ -183,6 +188,19 @@ RunResult Run::build(std::string& working) {
     for (std::int64_t i = 1; i <= count; ++i) {
         RunResult result = convertParagraph(i);
         if (result.outcome != RunOutcome::Written) return result;
+        // Later paragraphs change only the open levels' elements and the open list's parent,
+        // or add at the root's end: the top-level elements before those are saved and
+        // forgotten.
+        std::array<NodeId, kLevels + 1> live{};
+        for (int level = 1; level <= kLevels; ++level)
+            live[level - 1] = levels_.open[level] ? levels_.element[level] : kNoNode;
+        live[kLevels] = lists_.openListParent();
+        tree_.saveFinishedPart(working, live);
+        // Room for the whole text as the part so far foretells it, rather than doubling.
+        if (i >= 1024 && working.size() > working.capacity() / 4 * 3)
+            working.reserve(working.size() / static_cast<std::size_t>(i) *
+                                static_cast<std::size_t>(count) / 8 * 9 +
+                            (std::size_t{1} << 16));
         reporter_.progressValue(i);
     }
     if (rules_.chkLists == 1) lists_.finish(tree_);
@@ -269,7 +287,7 @@ RunResult Run::convertParagraph(std::int64_t i) {
     if (dynamic) {
         // The text went into an attribute, where no footnote element can stand: the element
         // holds the notes alone, ahead of what later paragraphs hang under it.
-        tree_.setText(element, NotesBesideParagraph(input_, i, raw));
+        tree_.setText(element, NotesAlone(input_, i, raw));
     } else if (!row.childElement.empty() && !fallback) {
         tree_.setText(element,
                       markers::childStart(rowNumber) + marked + markers::childEnd(rowNumber));
@@ -278,7 +296,7 @@ RunResult Run::convertParagraph(std::int64_t i) {
     } else {
         // The paragraph leaves no element; the levels go back to what they were without it,
         // so the paragraphs that follow are not hung under an element that is gone.
-        tree_.removeChild(parent, element);
+        tree_.discard(parent, element);
         levels_ = before;
     }
     return {RunOutcome::Written, {}, 0};
@@ -342,15 +360,42 @@ std::string withoutMarkerCharacters(const ConversionInput& input, std::int64_t p
 
 // The clean-up after the marking: dashes as hyphens, optional hyphens out, line breaks as
 // markers (blanks in an attribute value).
+// One pass, with the result of replacing the em and en dashes, then dropping the optional
+// hyphens, then replacing the line breaks, one after the other (a dash is one that stands in
+// the text before any hyphen is dropped).
 void cleanUp(std::string& text, const RuleSet& rules, InlineOutput output) {
-    ReplaceAll(text, "\xE2\x80\x94", "-");  // em dash
-    ReplaceAll(text, "\xE2\x80\x93", "-");  // en dash
-    ReplaceAll(text, "\x1F", "");           // optional hyphen
+    std::string_view lineBreak = "\x0B";
     if (output == InlineOutput::PlainText) {
-        ReplaceAll(text, "\x0B", " ");
+        lineBreak = " ";
     } else if (!rules.cmbSpezialLineBreak.empty()) {
-        ReplaceAll(text, "\x0B", markers::kLineBreak);
+        lineBreak = markers::kLineBreak;
     }
+    const auto special = [](char c) { return c == '\xE2' || c == '\x1F' || c == '\x0B'; };
+    const std::size_t size = text.size();
+    std::size_t pos = 0;
+    while (pos < size && !special(text[pos])) ++pos;
+    if (pos == size) return;
+    std::string out;
+    out.reserve(size + size / 8);
+    out.append(text, 0, pos);
+    while (pos < size) {
+        const char c = text[pos];
+        if (c == '\x1F') {
+            ++pos;
+        } else if (c == '\x0B') {
+            out += lineBreak;
+            ++pos;
+        } else if (c == '\xE2' && size - pos >= 3 && text[pos + 1] == '\x80' &&
+                   (text[pos + 2] == '\x94' || text[pos + 2] == '\x93')) {
+            out += '-';
+            pos += 3;
+        } else {
+            const std::size_t from = pos++;
+            while (pos < size && !special(text[pos])) ++pos;
+            out.append(text, from, pos - from);
+        }
+    }
+    text.swap(out);
 }
 
 }  // namespace
@@ -371,8 +416,8 @@ std::string PrepareParagraphText(const ConversionInput& input, std::int64_t para
     return text;
 }
 
-std::string NotesBesideParagraph(const ConversionInput& input, std::int64_t paragraph,
-                                 std::string_view rawText) {
+std::string NotesAlone(const ConversionInput& input, std::int64_t paragraph,
+                       std::string_view rawText) {
     if (input.rules.chkFussnote != 1 || !input.document) return {};
     std::string text = MarkFootnotes(*input.document, paragraph, input.rules,
                                      static_cast<std::int64_t>(utf8::length(rawText)));

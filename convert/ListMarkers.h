@@ -16,6 +16,8 @@ public:
     void paragraph(XmlTree& tree, const ListInfo& list, NodeId parent, NodeId element);
     // After the last paragraph: closes a list that is still open.
     void finish(XmlTree& tree);
+    // Where the open list's levels close, while a list is open (kNoNode otherwise).
+    NodeId openListParent() const { return inList_ ? listParent_ : kNoNode; }
 
 private:
     void close(XmlTree& tree, NodeId parent, NodeId element);

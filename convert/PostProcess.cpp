@@ -1,6 +1,9 @@
 #include "convert/PostProcess.h"
 
 #include <array>
+#include <cstring>
+#include <deque>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "convert/InlineMarkers.h"
@@ -33,16 +36,6 @@ private:
 void replaceToken(std::string& working, std::string& scratch, const MarkerTokens& tokens,
                   std::string_view token, std::string_view replacement) {
     if (tokens.has(token)) ReplaceAll(working, token, replacement, scratch);
-}
-
-void layout(std::string& working, std::string& scratch, const std::function<void(int)>& advance) {
-    ReplaceAll(working, ">", ">\r\n", scratch);
-    advance(1);
-    ReplaceAll(working, "<", "\r\n\r\n<", scratch);
-    advance(1);
-    ReplaceAll(working, "\r\n</", "</", scratch);
-    advance(1);
-    ReplaceAll(working, ">\r\n\r\n</", "></", scratch);
 }
 
 void mergeDoubledMarkers(std::string& working, std::string& scratch, const MarkerTokens& tokens) {
@@ -88,6 +81,194 @@ void dropMarkers(std::string& working, std::string& out) {
     working.swap(out);
 }
 
+// The layout, in one pass: every ">" followed by a line end and every "<" preceded by an empty
+// line, except that an end tag has one line end before it, and none at all (nor its element's
+// start tag after it) in an empty element. The same as replacing ">" by ">\r\n", "<" by
+// "\r\n\r\n<", then "\r\n</" by "</" and ">\r\n\r\n</" by "></", one after the other.
+template <class Emit>
+void layOutInto(const std::string& working, Emit emit) {
+    const char* text = working.data();
+    const std::size_t size = working.size();
+    const auto next = [&](char c, std::size_t from) {
+        const void* found = from < size ? std::memchr(text + from, c, size - from) : nullptr;
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text) : size;
+    };
+    std::size_t pos = 0;
+    std::size_t nextOpen = next('<', 0);
+    std::size_t nextClose = next('>', 0);
+    while (true) {
+        const std::size_t stop = std::min(nextOpen, nextClose);
+        emit(std::string_view(text + pos, stop - pos));
+        if (stop == size) break;
+        if (text[stop] == '>') {
+            const bool endTagFollows =
+                stop + 2 < size && text[stop + 1] == '<' && text[stop + 2] == '/';
+            emit(endTagFollows ? ">" : ">\r\n");
+            nextClose = next('>', stop + 1);
+        } else {
+            if (stop + 1 < size && text[stop + 1] == '/') {
+                emit(stop > 0 && text[stop - 1] == '>' ? "<" : "\r\n<");
+            } else {
+                emit("\r\n\r\n<");
+            }
+            nextOpen = next('<', stop + 1);
+        }
+        pos = stop + 1;
+    }
+}
+
+void layOut(std::string& working, std::string& out) {
+    // Measured first, so that a large text is not copied into room that doubles; a little
+    // more for the template's header and footer.
+    std::size_t size = 0;
+    layOutInto(working, [&size](std::string_view part) { size += part.size(); });
+    out.clear();
+    out.reserve(size + (std::size_t{1} << 16));
+    layOutInto(working, [&out](std::string_view part) { out += part; });
+    working.swap(out);
+}
+
+// Whether every marker delimiter in the text belongs to a whole token: an opening one, a name
+// without delimiters, a closing one.
+bool wellFormedTokens(const std::string& working) {
+    const char* text = working.data();
+    const std::size_t size = working.size();
+    std::size_t pos = 0;
+    while (pos < size) {
+        const void* open = std::memchr(text + pos, markers::kOpen, size - pos);
+        const std::size_t openAt = open ? static_cast<const char*>(open) - text : size;
+        if (std::memchr(text + pos, markers::kClose, openAt - pos)) return false;
+        if (openAt == size) return true;
+        const void* close = std::memchr(text + openAt + 1, markers::kClose, size - openAt - 1);
+        if (!close) return false;
+        const std::size_t closeAt = static_cast<const char*>(close) - text;
+        if (std::memchr(text + openAt + 1, markers::kOpen, closeAt - openAt - 1)) return false;
+        pos = closeAt + 1;
+    }
+    return true;
+}
+
+// What each marker token becomes, as replaceMarkersInTurn gives it; a token not named here
+// is dropped.
+class TokenTable {
+public:
+    explicit TokenTable(const RuleSet& rules) {
+        add(markers::kLineBreak, "<" + rules.cmbSpezialLineBreak + "/>");
+        if (rules.chkSpecial == 1) {
+            addPair(markers::kItalicStart, markers::kItalicEnd, rules.cmbSpecialItalics);
+            addPair(markers::kBoldStart, markers::kBoldEnd, rules.cmbSpecialBold);
+            addPair(markers::kUnderlineStart, markers::kUnderlineEnd, rules.cmbSpezialUnderline);
+            addPair(markers::kSmallCapsStart, markers::kSmallCapsEnd, rules.cmbSpecialSmallCaps);
+        }
+        if (rules.chkFussnote == 1) {
+            addOpen(markers::kFootnoteStart, markers::kFootnoteSpitz, markers::kFootnoteEnd,
+                    rules.cmbFussnoteTag);
+        }
+        if (rules.chkHyperlinks == 1) {
+            addOpen(markers::kLinkStart, markers::kLinkSpitz, markers::kLinkEnd,
+                    rules.cmbHyperlinks);
+            add(markers::kApostrophe, "&apos;");
+            add(markers::kTab, "&#9;");
+        }
+        for (int r = 1; r <= RuleSet::kRows; ++r) {
+            const std::string& child = rules.row(r).childElement;
+            addPair(markers::childStart(r), markers::childEnd(r), child);
+        }
+    }
+
+    // Whether the one pass gives what the replacements in turn give: no replacement holds a
+    // delimiter (a token of its own), code 1, or a '!' (a list comment in the making).
+    bool fitsOnePass() const { return fits_; }
+
+    // Null for a token that is dropped.
+    const std::string* find(std::string_view token) const {
+        const auto found = table_.find(token);
+        return found == table_.end() ? nullptr : &found->second;
+    }
+
+private:
+    void add(std::string_view token, std::string replacement) {
+        if (replacement.find_first_of("\x0E\x0F\x01!") != std::string::npos) fits_ = false;
+        // The first replacement of a token wins, as with the replacements in turn.
+        keys_.emplace_back(token);
+        if (!table_.emplace(keys_.back(), std::move(replacement)).second) keys_.pop_back();
+    }
+    void addPair(std::string_view start, std::string_view end, const std::string& tagText) {
+        add(start, "<" + tagText + ">");
+        add(end, "</" + std::string(EndName(tagText)) + ">");
+    }
+    void addOpen(std::string_view start, std::string_view spitz, std::string_view end,
+                 const std::string& tagText) {
+        add(start, "<" + tagText);
+        add(spitz, ">");
+        add(end, "</" + std::string(EndName(tagText)) + ">");
+    }
+
+    std::deque<std::string> keys_;
+    std::unordered_map<std::string_view, std::string> table_;
+    bool fits_ = true;
+};
+
+bool isFormatToken(std::string_view token) {
+    return token == markers::kItalicStart || token == markers::kItalicEnd ||
+           token == markers::kBoldStart || token == markers::kBoldEnd ||
+           token == markers::kUnderlineStart || token == markers::kUnderlineEnd ||
+           token == markers::kSmallCapsStart || token == markers::kSmallCapsEnd;
+}
+
+// Every marker token replaced in one pass over well-formed tokens. Merging doubled format
+// markers three times over, as mergeDoubledMarkers does, leaves of n equal ones in a row
+// n / 8 (rounded up).
+void replaceMarkersAtOnce(std::string& working, std::string& out, const TokenTable& table,
+                          bool merge) {
+    const char* text = working.data();
+    const std::size_t size = working.size();
+    const void* first = std::memchr(text, markers::kOpen, size);
+    if (!first) return;
+    out.clear();
+    out.reserve(size + size / 8);
+    std::size_t pos = 0;
+    for (const void* open = first; open;
+         open = pos < size ? std::memchr(text + pos, markers::kOpen, size - pos) : nullptr) {
+        const std::size_t openAt = static_cast<const char*>(open) - text;
+        out.append(text + pos, openAt - pos);
+        const char* close =
+            static_cast<const char*>(std::memchr(text + openAt, markers::kClose, size - openAt));
+        const std::string_view token(text + openAt, close + 1 - (text + openAt));
+        pos = openAt + token.size();
+        std::size_t repeats = 1;
+        if (merge && isFormatToken(token)) {
+            while (working.compare(pos, token.size(), token) == 0) {
+                pos += token.size();
+                ++repeats;
+            }
+            repeats = (repeats + 7) / 8;
+        }
+        if (const std::string* replacement = table.find(token)) {
+            for (std::size_t k = 0; k < repeats; ++k) out += *replacement;
+        }
+    }
+    out.append(text + pos, size - pos);
+    working.swap(out);
+}
+
+// The lists' comments into tags (or nothing, without an item tag).
+void replaceListComments(std::string& working, std::string& scratch, const RuleSet& rules) {
+    ReplaceAll(working, "<!--" + std::string(markers::kListStart) + "-->",
+               "<" + rules.txtListTag + ">", scratch);
+    ReplaceAll(working, "<!--" + std::string(markers::kListEnd) + "-->",
+               "</" + std::string(EndName(rules.txtListTag)) + ">", scratch);
+    const std::string itemStart = "<!--" + std::string(markers::kItemStart) + "-->";
+    const std::string itemEnd = "<!--" + std::string(markers::kItemEnd) + "-->";
+    if (!rules.txtListItem.empty()) {
+        ReplaceAll(working, itemStart, "<" + rules.txtListItem + ">", scratch);
+        ReplaceAll(working, itemEnd, "</" + std::string(EndName(rules.txtListItem)) + ">", scratch);
+    } else {
+        ReplaceAll(working, itemStart, "", scratch);
+        ReplaceAll(working, itemEnd, "", scratch);
+    }
+}
+
 }  // namespace
 
 void InsertBefore(std::string& working, const RuleSet& rules) {
@@ -125,14 +306,11 @@ void InsertBefore(std::string& working, const RuleSet& rules, std::string& out) 
     working.swap(out);
 }
 
-void PostProcess(std::string& working, const RuleSet& rules,
-                 const std::function<void(int)>& advanceProgress) {
-    const auto advance = [&advanceProgress](int steps) {
-        if (advanceProgress) advanceProgress(steps);
-    };
-    const bool laidOut = rules.mnuWhitespace != 0;
-    std::string scratch;
-    if (laidOut) layout(working, scratch, advance);
+namespace {
+
+// The markers replaced one kind after the other, for text whose tokens one pass cannot take.
+void replaceMarkersInTurn(std::string& working, std::string& scratch, const RuleSet& rules,
+                          const std::function<void(int)>& advance, bool laidOut) {
     const MarkerTokens tokens(working);
     replaceToken(working, scratch, tokens, markers::kLineBreak,
                  "<" + rules.cmbSpezialLineBreak + "/>");
@@ -159,22 +337,7 @@ void PostProcess(std::string& working, const RuleSet& rules,
         replaceToken(working, scratch, tokens, markers::kApostrophe, "&apos;");
         replaceToken(working, scratch, tokens, markers::kTab, "&#9;");
     }
-    if (rules.chkLists == 1) {
-        ReplaceAll(working, "<!--" + std::string(markers::kListStart) + "-->",
-                   "<" + rules.txtListTag + ">", scratch);
-        ReplaceAll(working, "<!--" + std::string(markers::kListEnd) + "-->",
-                   "</" + std::string(EndName(rules.txtListTag)) + ">", scratch);
-        const std::string itemStart = "<!--" + std::string(markers::kItemStart) + "-->";
-        const std::string itemEnd = "<!--" + std::string(markers::kItemEnd) + "-->";
-        if (!rules.txtListItem.empty()) {
-            ReplaceAll(working, itemStart, "<" + rules.txtListItem + ">", scratch);
-            ReplaceAll(working, itemEnd, "</" + std::string(EndName(rules.txtListItem)) + ">",
-                       scratch);
-        } else {
-            ReplaceAll(working, itemStart, "", scratch);
-            ReplaceAll(working, itemEnd, "", scratch);
-        }
-    }
+    if (rules.chkLists == 1) replaceListComments(working, scratch, rules);
     for (int r = 1; r <= RuleSet::kRows; ++r) {
         const std::string& child = rules.row(r).childElement;
         replacePair(working, scratch, tokens, markers::childStart(r), markers::childEnd(r), child);
@@ -182,6 +345,33 @@ void PostProcess(std::string& working, const RuleSet& rules,
     ReplaceAll(working, "\x01", markers::kObjectComment, scratch);
     // A marker whose option is off has nothing to become: it goes (the run writes none such).
     if (working.find(markers::kOpen) != std::string::npos) dropMarkers(working, scratch);
+}
+
+}  // namespace
+
+void PostProcess(std::string& working, const RuleSet& rules,
+                 const std::function<void(int)>& advanceProgress) {
+    const auto advance = [&advanceProgress](int steps) {
+        if (advanceProgress) advanceProgress(steps);
+    };
+    const bool laidOut = rules.mnuWhitespace != 0;
+    std::string scratch;
+    if (laidOut) {
+        layOut(working, scratch);
+        for (int step = 0; step < 3; ++step) advance(1);
+    }
+    const TokenTable table(rules);
+    if (!table.fitsOnePass() || !wellFormedTokens(working)) {
+        replaceMarkersInTurn(working, scratch, rules, advance, laidOut);
+    } else {
+        // Tokens do not nest or overlap and no replacement makes new ones: one pass gives
+        // what the replacements in turn give. Lists' comments hold no token, and no
+        // replacement makes one (a list comment starts with "<!"), so they may follow.
+        replaceMarkersAtOnce(working, scratch, table, rules.chkMergeTags == 1);
+        advance(laidOut ? 1 : 4);
+        if (rules.chkLists == 1) replaceListComments(working, scratch, rules);
+        ReplaceAll(working, "\x01", markers::kObjectComment, scratch);
+    }
     if (rules.chkInsertBefore == 1) InsertBefore(working, rules, scratch);
 }
 

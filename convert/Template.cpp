@@ -106,15 +106,23 @@ std::string FrameWithTemplate(const TemplateFrame& frame, std::string workingTex
         }
         out += "\r\n\r\n";
     }
-    out.reserve(out.size() + workingText.size() + 2);
-    out += workingText;
-    out += "\r\n";
+    std::string footer = "\r\n";
     if (count > 0) {
         for (std::int64_t i = marker + 1; i <= count; ++i) {
-            out += frame.lines[static_cast<std::size_t>(i)];
-            out += "\r\n";
+            footer += frame.lines[static_cast<std::size_t>(i)];
+            footer += "\r\n";
         }
     }
+    // Where the working text has the room, header and footer go into it: a large text is not
+    // held twice.
+    if (workingText.capacity() >= out.size() + workingText.size() + footer.size()) {
+        workingText.insert(0, out);
+        workingText += footer;
+        return workingText;
+    }
+    out.reserve(out.size() + workingText.size() + footer.size());
+    out += workingText;
+    out += footer;
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "convert/XmlTree.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -213,9 +214,15 @@ XmlTree::Span XmlTree::store(std::string_view text) {
 }
 
 NodeId XmlTree::newNode(Kind kind, std::string_view value) {
-    if (nodes_.size() >= kNoNode) throw std::length_error("too many nodes");
     Node node{.kind = kind};
     node.value = store(value);
+    if (!freeNodes_.empty()) {
+        const NodeId id = freeNodes_.back();
+        freeNodes_.pop_back();
+        nodes_[id] = node;
+        return id;
+    }
+    if (nodes_.size() >= kNoNode) throw std::length_error("too many nodes");
     nodes_.push_back(node);
     return static_cast<NodeId>(nodes_.size() - 1);
 }
@@ -299,8 +306,15 @@ void XmlTree::setAttribute(NodeId element, std::string_view name, std::string_vi
         }
         link = &attribute.next;
     }
-    const auto index = static_cast<std::uint32_t>(attributes_.size());
-    attributes_.push_back({store(name), store(value), kNoNode});
+    std::uint32_t index;
+    if (!freeAttributes_.empty()) {
+        index = freeAttributes_.back();
+        freeAttributes_.pop_back();
+        attributes_[index] = {store(name), store(value), kNoNode};
+    } else {
+        index = static_cast<std::uint32_t>(attributes_.size());
+        attributes_.push_back({store(name), store(value), kNoNode});
+    }
     // push_back may have moved the attributes, so find the end of the list again.
     link = &nodes_[element].firstAttribute;
     while (*link != kNoNode) link = &attributes_[*link].next;
@@ -326,6 +340,20 @@ void XmlTree::save(std::string& out) const {
     }
 }
 
+void XmlTree::saveStartTag(const Node& node, std::string& out) const {
+    out += '<';
+    out += view(node.value);
+    for (std::uint32_t a = node.firstAttribute; a != kNoNode; a = attributes_[a].next) {
+        out += ' ';
+        out += view(attributes_[a].name);
+        out += "=\"";
+        appendEscaped(out, view(attributes_[a].value), true);
+        out += '"';
+    }
+    out += '>';
+    appendEscaped(out, view(node.text), false);
+}
+
 void XmlTree::saveNode(NodeId id, std::string& out) const {
     const Node& node = nodes_[id];
     switch (node.kind) {
@@ -339,25 +367,97 @@ void XmlTree::saveNode(NodeId id, std::string& out) const {
             return;
         case Kind::Element:
             break;
+        case Kind::Free:
+            return;
     }
-    const std::string_view name = view(node.value);
-    out += '<';
-    out += name;
-    for (std::uint32_t a = node.firstAttribute; a != kNoNode; a = attributes_[a].next) {
-        out += ' ';
-        out += view(attributes_[a].name);
-        out += "=\"";
-        appendEscaped(out, view(attributes_[a].value), true);
-        out += '"';
-    }
-    out += '>';
-    appendEscaped(out, view(node.text), false);
+    // The root's start tag and text went out with the first finished part.
+    if (!(rootStarted_ && node.parent == kDocumentNode)) saveStartTag(node, out);
     for (NodeId child = node.firstChild; child != kNoNode; child = nodes_[child].next) {
         saveNode(child, out);
     }
     out += "</";
-    out += name;
+    out += view(node.value);
     out += '>';
+}
+
+void XmlTree::saveFinishedPart(std::string& out, std::span<const NodeId> live) {
+    const NodeId root = nodes_[kDocumentNode].firstChild;
+    if (root == kNoNode || nodes_[root].kind != Kind::Element) return;
+    // The root's children that hold a live node; the last one stands for them when none does.
+    std::array<NodeId, 16> held{};
+    std::size_t heldCount = 0;
+    for (NodeId node : live) {
+        if (node == kNoNode || node == root || heldCount == held.size()) continue;
+        while (node != kNoNode && nodes_[node].parent != root) node = nodes_[node].parent;
+        if (node != kNoNode) held[heldCount++] = node;
+    }
+    if (heldCount == 0) held[heldCount++] = nodes_[root].lastChild;
+    const auto isHeld = [&](NodeId node) {
+        return std::find(held.begin(), held.begin() + heldCount, node) != held.begin() + heldCount;
+    };
+    NodeId child = nodes_[root].firstChild;
+    if (child == kNoNode || isHeld(child)) return;
+    if (!rootStarted_) {
+        saveStartTag(nodes_[root], out);
+        rootStarted_ = true;
+    }
+    while (child != kNoNode && !isHeld(child)) {
+        saveNode(child, out);
+        unlink(child);
+        forget(child);
+        child = nodes_[root].firstChild;
+    }
+    compactPool();
+}
+
+void XmlTree::discard(NodeId parent, NodeId node) {
+    removeChild(parent, node);
+    forget(node);
+    compactPool();
+}
+
+void XmlTree::forget(NodeId id) {
+    std::vector<NodeId> pending{id};
+    while (!pending.empty()) {
+        const NodeId n = pending.back();
+        pending.pop_back();
+        Node& node = nodes_[n];
+        for (NodeId child = node.firstChild; child != kNoNode; child = nodes_[child].next)
+            pending.push_back(child);
+        for (std::uint32_t a = node.firstAttribute; a != kNoNode; a = attributes_[a].next) {
+            poolGarbage_ += attributes_[a].name.length + attributes_[a].value.length;
+            freeAttributes_.push_back(a);
+        }
+        poolGarbage_ += node.value.length + node.text.length;
+        node.kind = Kind::Free;
+        freeNodes_.push_back(n);
+    }
+}
+
+void XmlTree::compactPool() {
+    // Only once the forgotten characters outweigh the rest: the copying stays linear overall.
+    if (poolGarbage_ < (std::size_t{1} << 20) || poolGarbage_ < pool_.size() / 2) return;
+    std::vector<bool> freeAttribute(attributes_.size(), false);
+    for (const std::uint32_t a : freeAttributes_) freeAttribute[a] = true;
+    std::string pool;
+    pool.reserve(pool_.size() - poolGarbage_ + 64);
+    const auto move = [&](Span& span) {
+        const std::string_view text = view(span);
+        span.offset = pool.size();
+        pool.append(text);
+    };
+    for (Node& node : nodes_) {
+        if (node.kind == Kind::Free) continue;
+        move(node.value);
+        move(node.text);
+    }
+    for (std::size_t a = 0; a < attributes_.size(); ++a) {
+        if (freeAttribute[a]) continue;
+        move(attributes_[a].name);
+        move(attributes_[a].value);
+    }
+    pool_.swap(pool);
+    poolGarbage_ = 0;
 }
 
 }  // namespace tagloom

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,8 +64,18 @@ public:
     // Appends the saved form of the document to out.
     void save(std::string& out) const;
 
+    // Saving while the tree grows: appends to out the root element's start tag and text and
+    // the root's children before the first that holds one of the live nodes (or before the
+    // last child, when none does), and forgets them, their room to be reused. For a tree
+    // whose root keeps its attributes and text, and whose changes all fall into live nodes or
+    // at the root's end; save() then appends the rest, so that out ends as save() alone would
+    // have made it.
+    void saveFinishedPart(std::string& out, std::span<const NodeId> live);
+    // Unlinks a node that is in no way referred to any more and forgets it with its subtree.
+    void discard(NodeId parent, NodeId node);
+
 private:
-    enum class Kind : std::uint8_t { Document, Element, Comment };
+    enum class Kind : std::uint8_t { Document, Element, Comment, Free };
     struct Span {
         std::uint64_t offset = 0;
         std::uint32_t length = 0;
@@ -92,10 +103,18 @@ private:
     }
     void unlink(NodeId node);
     void saveNode(NodeId node, std::string& out) const;
+    void saveStartTag(const Node& node, std::string& out) const;
+    void forget(NodeId node);  // with its subtree, which is unlinked already
+    void compactPool();
 
     std::vector<Node> nodes_;
     std::vector<Attribute> attributes_;
     std::string pool_;
+    // Room of forgotten nodes and attributes, and how many characters of the pool they held.
+    std::vector<NodeId> freeNodes_;
+    std::vector<std::uint32_t> freeAttributes_;
+    std::size_t poolGarbage_ = 0;
+    bool rootStarted_ = false;  // saveFinishedPart wrote the root's start tag and text
 };
 
 }  // namespace tagloom

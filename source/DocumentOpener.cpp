@@ -85,11 +85,12 @@ std::string contentHint(Bytes bytes) {
 
 std::unique_ptr<WordDocument> openCompoundFile(std::vector<std::uint8_t> bytes,
                                                const std::string& path) {
-    const ole::CompoundFile file(std::move(bytes), path);
+    auto owned = std::make_unique<const ole::CompoundFile>(std::move(bytes), path);
+    const ole::CompoundFile& file = *owned;
     // [MS-OFFCRYPTO] 2.3.4: an encrypted Office Open XML package travels in this stream.
     if (file.hasStream("EncryptedPackage")) throw SourceError(path, "is password-protected");
     if (file.hasStream("WordDocument")) {
-        return doc::readDocDocument(file, path);
+        return doc::readDocDocument(std::move(owned), path);
     }
     std::string reason =
         "is not a Word document: it is a compound file without a Word document stream";
@@ -125,7 +126,8 @@ std::unique_ptr<WordDocument> OpenDocument(const std::string& path) {
             reading = "the parts of its package";
             return docx::readDocxDocument(std::move(bytes), path);
         }
-        std::string reason = "is not a Word document (neither Word 97-2003 nor .docx)";
+        std::string reason =
+            "is not a Word document (neither a .doc of Word 2.0 or 6.0 to 2003 nor a .docx)";
         if (const std::string hint = contentHint(bytes); !hint.empty()) reason += ": " + hint;
         throw SourceError(path, reason);
     } catch (const std::bad_alloc&) {

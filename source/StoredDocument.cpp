@@ -1,6 +1,7 @@
 #include "source/StoredDocument.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "base/Utf8.h"
@@ -9,11 +10,18 @@ namespace tagloom {
 
 namespace {
 
-// Runs clipped to [0, length], sorted, gaps filled with plain text, equal neighbours merged.
-std::vector<FormatRun> normaliseRuns(std::vector<FormatRun> runs, std::int64_t length) {
-    std::stable_sort(runs.begin(), runs.end(),
-                     [](const FormatRun& a, const FormatRun& b) { return a.start < b.start; });
-    std::vector<FormatRun> out;
+// Runs clipped to [0, length], sorted, gaps filled with plain text, equal neighbours merged,
+// into out (cleared first). Readers give their runs in order, so the sorting rarely copies.
+void normaliseRuns(std::span<const FormatRun> given, std::int64_t length,
+                   std::vector<FormatRun>& sorted, std::vector<FormatRun>& out) {
+    const auto byStart = [](const FormatRun& a, const FormatRun& b) { return a.start < b.start; };
+    std::span<const FormatRun> runs = given;
+    if (!std::is_sorted(given.begin(), given.end(), byStart)) {
+        sorted.assign(given.begin(), given.end());
+        std::stable_sort(sorted.begin(), sorted.end(), byStart);
+        runs = sorted;
+    }
+    out.clear();
     std::int64_t covered = 0;
     const auto push = [&out](std::int64_t start, std::int64_t len, const CharFormat& format) {
         if (len <= 0) return;
@@ -33,20 +41,35 @@ std::vector<FormatRun> normaliseRuns(std::vector<FormatRun> runs, std::int64_t l
         covered = end;
     }
     push(covered, length - covered, CharFormat{});
-    return out;
+}
+
+// The code points of well-formed UTF-8 text, or -1 when it is not well-formed: one pass that
+// both checks and counts, ASCII eight bytes at a time.
+std::int64_t validLength(std::string_view text) {
+    std::int64_t count = 0;
+    std::size_t pos = 0;
+    const std::size_t size = text.size();
+    while (pos < size) {
+        while (size - pos >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + pos, 8);
+            if (word & 0x8080808080808080u) break;
+            pos += 8;
+            count += 8;
+        }
+        if (pos == size) break;
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+        } else if (!utf8::nextValid(text, pos)) {
+            return -1;
+        }
+        ++count;
+    }
+    return count;
 }
 
 bool validUtf8(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        if (static_cast<unsigned char>(text[pos]) < 0x80) {
-            ++pos;
-            continue;
-        }
-        const std::size_t before = pos;
-        if (utf8::next(text, pos) == 0xFFFD && pos - before == 1) return false;
-    }
-    return true;
+    return validLength(text) >= 0;
 }
 
 std::uint64_t formatBits(const CharFormat& f) {
@@ -55,6 +78,16 @@ std::uint64_t formatBits(const CharFormat& f) {
 }
 
 }  // namespace
+
+void ParagraphData::reset() {
+    std::string room = std::move(text);
+    std::vector<FormatRun> runRoom = std::move(runs);
+    *this = ParagraphData{};
+    room.clear();
+    runRoom.clear();
+    text = std::move(room);
+    runs = std::move(runRoom);
+}
 
 void StoredDocument::reserve(std::size_t paragraphs, std::size_t textBytes) {
     entries_.reserve(paragraphs);
@@ -99,7 +132,7 @@ std::uint32_t StoredDocument::kindIndex(const std::string& style, const ListInfo
     return lastKind_;
 }
 
-std::uint32_t StoredDocument::sharedRuns(std::vector<FormatRun>& runs, std::int64_t length) {
+std::uint32_t StoredDocument::sharedRuns(std::span<const FormatRun> runs, std::int64_t length) {
     if (runs.size() == 1 && length < (std::int64_t{1} << 40)) {
         const std::uint64_t key =
             (static_cast<std::uint64_t>(length) << 16) | formatBits(runs[0].format);
@@ -113,50 +146,63 @@ std::uint32_t StoredDocument::sharedRuns(std::vector<FormatRun>& runs, std::int6
     return first;
 }
 
-void StoredDocument::appendParagraph(ParagraphData p) {
-    if (!validUtf8(p.text)) p.text = utf8::sanitize(p.text);
-    const std::int64_t length = utf8::length(p.text);
-    if (!validUtf8(p.style)) p.style = utf8::sanitize(p.style);
-    if (p.list.type <= 0) p.list = ListInfo{};
-    const std::uint32_t kind = kindIndex(p.style, p.list);
+void StoredDocument::appendParagraph(const ParagraphData& p) {
+    std::string_view text = p.text;
+    std::int64_t length = validLength(text);
+    std::string sanitized;
+    if (length < 0) {
+        sanitized = utf8::sanitize(text);
+        text = sanitized;
+        length = utf8::length(text);
+    }
+    const ListInfo list = p.list.type <= 0 ? ListInfo{} : p.list;
+    const std::uint32_t kind =
+        validUtf8(p.style) ? kindIndex(p.style, list) : kindIndex(utf8::sanitize(p.style), list);
 
-    std::vector<FormatRun> runs;
-    if (p.runs.size() == 1 && p.runs[0].start == 0 && p.runs[0].length == length + 1) {
-        runs = std::move(p.runs);
-    } else {
-        runs = normaliseRuns(std::move(p.runs), length + 1);
+    std::span<const FormatRun> runs = p.runs;
+    if (runs.size() != 1 || runs[0].start != 0 || runs[0].length != length + 1) {
+        normaliseRuns(p.runs, length + 1, sortedRuns_, normalRuns_);
+        runs = normalRuns_;
     }
 
-    std::stable_sort(
-        p.footnotes.begin(), p.footnotes.end(),
-        [](const FootnoteRef& a, const FootnoteRef& b) { return a.offset < b.offset; });
     const auto firstNote = static_cast<std::uint32_t>(notes_.size());
     std::uint32_t noteCount = 0;
-    for (FootnoteRef& note : p.footnotes) {
-        if (note.offset < 0 || note.offset >= length) continue;
-        if (noteCount > 0 && notes_.back().offset == note.offset) continue;
-        if (!validUtf8(note.text)) note.text = utf8::sanitize(note.text);
-        notes_.push_back(std::move(note));
-        ++noteCount;
+    if (!p.footnotes.empty()) {
+        sortedNotes_.clear();
+        for (const FootnoteRef& note : p.footnotes) sortedNotes_.push_back(&note);
+        std::stable_sort(
+            sortedNotes_.begin(), sortedNotes_.end(),
+            [](const FootnoteRef* a, const FootnoteRef* b) { return a->offset < b->offset; });
+        for (const FootnoteRef* note : sortedNotes_) {
+            if (note->offset < 0 || note->offset >= length) continue;
+            if (noteCount > 0 && notes_.back().offset == note->offset) continue;
+            notes_.push_back(*note);
+            if (!validUtf8(note->text)) notes_.back().text = utf8::sanitize(note->text);
+            ++noteCount;
+        }
     }
 
-    std::stable_sort(
-        p.hyperlinks.begin(), p.hyperlinks.end(),
-        [](const HyperlinkSpan& a, const HyperlinkSpan& b) { return a.start < b.start; });
     const auto firstLink = static_cast<std::uint32_t>(links_.size());
     std::uint32_t linkCount = 0;
-    std::int64_t linkCovered = 0;
-    for (HyperlinkSpan& link : p.hyperlinks) {
-        const std::int64_t start = std::max(link.start, linkCovered);
-        const std::int64_t end = std::min(link.start + link.length, length);
-        if (end <= start) continue;
-        link.start = start;
-        link.length = end - start;
-        if (!validUtf8(link.address)) link.address = utf8::sanitize(link.address);
-        if (!validUtf8(link.displayText)) link.displayText = utf8::sanitize(link.displayText);
-        links_.push_back(std::move(link));
-        ++linkCount;
-        linkCovered = end;
+    if (!p.hyperlinks.empty()) {
+        sortedLinks_.clear();
+        for (const HyperlinkSpan& link : p.hyperlinks) sortedLinks_.push_back(&link);
+        std::stable_sort(
+            sortedLinks_.begin(), sortedLinks_.end(),
+            [](const HyperlinkSpan* a, const HyperlinkSpan* b) { return a->start < b->start; });
+        std::int64_t linkCovered = 0;
+        for (const HyperlinkSpan* given : sortedLinks_) {
+            const std::int64_t start = std::max(given->start, linkCovered);
+            const std::int64_t end = std::min(given->start + given->length, length);
+            if (end <= start) continue;
+            HyperlinkSpan& link = links_.emplace_back(*given);
+            link.start = start;
+            link.length = end - start;
+            if (!validUtf8(link.address)) link.address = utf8::sanitize(link.address);
+            if (!validUtf8(link.displayText)) link.displayText = utf8::sanitize(link.displayText);
+            ++linkCount;
+            linkCovered = end;
+        }
     }
 
     if (paragraphCount_ >= 0xFFFFFFFF)
@@ -173,7 +219,7 @@ void StoredDocument::appendParagraph(ParagraphData p) {
                                   a.format == b.format;
                        }) &&
             std::string_view(text_).substr(last.byteStart, text_.size() - 1 - last.byteStart) ==
-                p.text) {
+                text) {
             ++paragraphCount_;
             characterCount_ += length + 1;
             return;
@@ -190,7 +236,7 @@ void StoredDocument::appendParagraph(ParagraphData p) {
     if (noteCount > 0 || linkCount > 0)
         extras_.push_back({static_cast<std::uint32_t>(entries_.size()), firstNote, noteCount,
                            firstLink, linkCount});
-    text_ += p.text;
+    text_ += text;
     text_ += '\r';
     characterCount_ += length + 1;
     ++paragraphCount_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,14 +20,18 @@ struct ParagraphData {
     std::vector<FormatRun> runs;  // may leave gaps (plain text); the mark is offset text length
     std::vector<FootnoteRef> footnotes;
     std::vector<HyperlinkSpan> hyperlinks;
+
+    // Makes it a new, empty paragraph that keeps the room of its text and runs.
+    void reset();
 };
 
 class StoredDocument : public WordDocument {
 public:
-    // Appends a paragraph. Runs are clipped to the paragraph, gaps become plain runs and
-    // equal neighbours merge; notes and links outside the text are dropped, links are
-    // sorted and cut so that they never overlap. Invalid UTF-8 becomes U+FFFD.
-    void appendParagraph(ParagraphData paragraph);
+    // Appends a copy of a paragraph: a reader may clear and fill the same ParagraphData for
+    // the next one, its buffers reused. Runs are clipped to the paragraph, gaps become plain
+    // runs and equal neighbours merge; notes and links outside the text are dropped, links
+    // are sorted and cut so that they never overlap. Invalid UTF-8 becomes U+FFFD.
+    void appendParagraph(const ParagraphData& paragraph);
     void reserve(std::size_t paragraphs, std::size_t textBytes);
     // Notes damage the reader lived with; a message given before is not repeated, and only
     // the first kMaxWarnings are kept.
@@ -82,7 +87,7 @@ private:
     std::size_t entryBytes(std::size_t entry) const;    // its text, without the mark
     const Extras* extras(std::size_t entry) const;
     std::uint32_t kindIndex(const std::string& style, const ListInfo& list);
-    std::uint32_t sharedRuns(std::vector<FormatRun>& runs, std::int64_t length);
+    std::uint32_t sharedRuns(std::span<const FormatRun> runs, std::int64_t length);
 
     std::string text_;
     std::int64_t characterCount_ = 0;
@@ -99,6 +104,10 @@ private:
     std::vector<FootnoteRef> notes_;
     std::vector<HyperlinkSpan> links_;
     std::vector<std::string> warnings_;
+    // Room the appending reuses from one paragraph to the next.
+    std::vector<FormatRun> sortedRuns_, normalRuns_;
+    std::vector<const FootnoteRef*> sortedNotes_;
+    std::vector<const HyperlinkSpan*> sortedLinks_;
 };
 
 }  // namespace tagloom

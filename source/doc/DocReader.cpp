@@ -277,8 +277,9 @@ private:
         collectRuns(cpStart, cpLast + 1, paragraph.istd, runs_);
 
         // A paragraph whose mark was deleted under tracked changes runs on into this one.
-        ParagraphData data = std::move(carried_);
-        carried_ = ParagraphData{};
+        ParagraphData& data = data_;
+        if (!carrying_) data.reset();
+        carrying_ = false;
         data.text.reserve(data.text.size() + cpMark - cpStart + 8);
         std::int64_t offset = carriedLength_;  // code points appended
         carriedLength_ = 0;
@@ -296,12 +297,13 @@ private:
                 runEnd = runIndex < runs_.size() ? runs_[runIndex].cpStart : cpMark + 1;
             }
         };
-        const auto appendFormat = [&](const CharFormat& format) {
+        // The format of the count characters from offset on.
+        const auto appendFormat = [&](const CharFormat& format, std::int64_t count = 1) {
             if (!data.runs.empty() && data.runs.back().format == format &&
                 data.runs.back().start + data.runs.back().length == offset) {
-                ++data.runs.back().length;
+                data.runs.back().length += count;
             } else if (format != CharFormat{}) {
-                data.runs.push_back({offset, 1, format});
+                data.runs.push_back({offset, count, format});
             }
         };
         while (noteIndex_ < notes_.size() && notes_[noteIndex_].cpRef < cpStart) ++noteIndex_;
@@ -314,10 +316,20 @@ private:
                 if (cp >= runEnd) lookUpRun(cp);
                 if (run->left) continue;
                 if (c < 0x80 && run->font == SymbolFont::None && run->symbol == 0) {
-                    data.text += static_cast<char>(c);
-                } else {
-                    utf8::append(data.text, shownIn(*run, c));
+                    // Plain ASCII up to the run's end or the next note: copied as one stretch.
+                    const std::uint32_t stop = std::min({runEnd, cpTextEnd, nextNoteCp});
+                    std::uint32_t end = cp + 1;
+                    while (end < stop && text_[end] >= 0x20 && text_[end] < 0x80) ++end;
+                    const std::size_t at = data.text.size();
+                    data.text.resize(at + (end - cp));
+                    for (std::uint32_t k = cp; k < end; ++k)
+                        data.text[at + (k - cp)] = static_cast<char>(text_[k]);
+                    appendFormat(run->props.format, end - cp);
+                    offset += end - cp;
+                    cp = end - 1;
+                    continue;
                 }
+                utf8::append(data.text, shownIn(*run, c));
                 appendFormat(run->props.format);
                 ++offset;
                 continue;
@@ -390,7 +402,7 @@ private:
             // A deleted paragraph mark joins this paragraph to the next one, as accepting the
             // deletion would; style, list and mark are then the next paragraph's.
             if (run->props.deleted && text_[cpMark] == kParagraphMark && cpMark + 1 < mainEnd_) {
-                carried_ = std::move(data);
+                carrying_ = true;
                 carriedLength_ = offset;
                 return;
             }
@@ -404,7 +416,7 @@ private:
         }
         data.list = paragraph.list;
         data.style = properties_.styleName(paragraph.istd);
-        document_.appendParagraph(std::move(data));
+        document_.appendParagraph(data);
     }
 
     // The character a run shows for a stored one: the symbol of sprmCSymbol, or the glyph a
@@ -536,7 +548,10 @@ private:
     std::size_t endnoteNumber_ = 0;
     std::uint32_t mainEnd_ = 0;  // behind the main text
     fields::FieldNesting fields_;
-    ParagraphData carried_;  // text before a deleted paragraph mark, waiting for the next one
+    // The paragraph being built, its room reused; while carrying_, the text before a deleted
+    // paragraph mark, waiting for the next paragraph.
+    ParagraphData data_;
+    bool carrying_ = false;
     std::int64_t carriedLength_ = 0;
     mutable std::vector<CharRun> fcRuns_;
     std::vector<CpRun> runs_;
@@ -603,20 +618,42 @@ std::unique_ptr<StoredDocument> readDocStreams(std::span<const std::uint8_t> wor
     return buildDocument(fib, pieces, text, table, properties, displayName);
 }
 
-std::unique_ptr<StoredDocument> readDocDocument(const ole::CompoundFile& file,
-                                                const std::string& displayName) {
+namespace {
+
+// The WordDocument stream and the table stream its FIB names (none for Word 6 and Word 95,
+// which keep everything in the WordDocument stream).
+struct DocStreams {
+    std::vector<std::uint8_t> wordDocument, table;
+};
+
+DocStreams readStreamsOf(const ole::CompoundFile& file, const std::string& displayName) {
     if (!file.hasStream("WordDocument"))
         throw SourceError(displayName, "the file holds no WordDocument stream");
-    const std::vector<std::uint8_t> wordDocument = file.readStream("WordDocument");
-    if (word6::isWord6Document(wordDocument))
-        return word6::readWord6Document(wordDocument, displayName);
-    const Fib fib = readFib(wordDocument, displayName);
+    DocStreams streams;
+    streams.wordDocument = file.readStream("WordDocument");
+    if (word6::isWord6Document(streams.wordDocument)) return streams;
+    const Fib fib = readFib(streams.wordDocument, displayName);
     const char* tableName = fib.tableStreamName();
     if (!file.hasStream(tableName))
         throw SourceError(displayName, std::string("the table stream ") + tableName +
                                            " named by the file information block is missing");
-    const std::vector<std::uint8_t> table = file.readStream(tableName);
-    return readDocStreams(wordDocument, table, displayName);
+    streams.table = file.readStream(tableName);
+    return streams;
+}
+
+}  // namespace
+
+std::unique_ptr<StoredDocument> readDocDocument(const ole::CompoundFile& file,
+                                                const std::string& displayName) {
+    const DocStreams streams = readStreamsOf(file, displayName);
+    return readDocStreams(streams.wordDocument, streams.table, displayName);
+}
+
+std::unique_ptr<StoredDocument> readDocDocument(std::unique_ptr<const ole::CompoundFile> file,
+                                                const std::string& displayName) {
+    const DocStreams streams = readStreamsOf(*file, displayName);
+    file.reset();
+    return readDocStreams(streams.wordDocument, streams.table, displayName);
 }
 
 }  // namespace tagloom::doc

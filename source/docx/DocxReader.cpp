@@ -160,7 +160,7 @@ private:
                 }
             }
         }
-        if (!carrying_) current_ = ParagraphData{};
+        if (!carrying_) current_.reset();
         carrying_ = false;
         paragraphStyle_ = sources_.styles->paragraphStyle(styleId);
 
@@ -199,14 +199,14 @@ private:
             link->start = {};
         }
         if (sink_) {
-            sink_->appendParagraph(std::move(current_));
+            sink_->appendParagraph(current_);
         } else if (joined_) {
             if (!joined_->empty()) *joined_ += ' ';
             *joined_ += current_.text;
         } else {
             paragraphs_.push_back(std::move(current_));
         }
-        current_ = ParagraphData{};
+        current_.reset();
         length_ = 0;
     }
 
@@ -640,14 +640,28 @@ std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes
                       " named by the document is missing; read without it");
     }
 
-    std::unique_ptr<XmlPart> styles, numbering;
-    if (!stylesPart.empty() && package.hasPart(stylesPart))
-        styles = package.readXmlPart(stylesPart);
-    if (!numberingPart.empty() && package.hasPart(numberingPart))
-        numbering = package.readXmlPart(numberingPart);
-    const StyleSheet styleSheet(
-        styles ? styles->document.document_element() : pugi::xml_node(),
-        numbering ? numbering->document.document_element() : pugi::xml_node());
+    // Styles and numbering a batch of elements at a time too: a part that is large (whatever
+    // it holds) costs its bytes, never a tree of all its elements.
+    StyleSheet styleSheet;
+    const auto readDefinitions = [&](const std::string& partName, auto add) {
+        if (partName.empty() || !package.hasPart(partName)) return;
+        std::vector<char> xml = package.readPart(partName);
+        std::optional<WordNames> names;
+        readInBatches(
+            BatchedPart{&xml, partName, displayName},
+            [&](pugi::xml_node root) {
+                names.emplace(root);
+                return std::string();
+            },
+            [&](pugi::xml_node fragment) { add(fragment, *names); });
+    };
+    readDefinitions(stylesPart, [&](pugi::xml_node fragment, const WordNames& names) {
+        styleSheet.addStyles(fragment, names);
+    });
+    styleSheet.finishStyles();
+    readDefinitions(numberingPart, [&](pugi::xml_node fragment, const WordNames& names) {
+        styleSheet.addNumbering(fragment, names);
+    });
     sources.styles = &styleSheet;
     sources.footnotes = readNotes(package, footnotesPart, sources);
     sources.endnotes = readNotes(package, endnotesPart, sources);

@@ -8,6 +8,7 @@
 
 #include "base/Utf8.h"
 #include "source/SourceError.h"
+#include "source/docx/XmlBatches.h"
 
 namespace tagloom::docx {
 
@@ -247,20 +248,26 @@ std::vector<Relationship> Package::relationships(std::string_view sourcePartName
     }
     std::vector<Relationship> out;
     if (!hasPart(relsName)) return out;
-    const std::unique_ptr<XmlPart> rels = readXmlPart(relsName);
-    for (const pugi::xml_node node : rels->document.document_element().children()) {
-        std::string_view name = node.name();
-        if (const std::size_t colon = name.find(':'); colon != std::string_view::npos)
-            name.remove_prefix(colon + 1);
-        if (name != "Relationship") continue;
-        Relationship r;
-        r.id = node.attribute("Id").value();
-        r.type = node.attribute("Type").value();
-        const std::string_view target = node.attribute("Target").value();
-        r.external = std::string_view(node.attribute("TargetMode").value()) == "External";
-        r.target = r.external ? std::string(target) : resolvePartName(sourcePartName, target);
-        out.push_back(std::move(r));
-    }
+    // A batch of elements at a time: only the relationships are kept, whatever else it holds.
+    std::vector<char> xml = readPart(relsName);
+    readInBatches(
+        BatchedPart{&xml, relsName, displayName_}, [](pugi::xml_node) { return std::string(); },
+        [&](pugi::xml_node fragment) {
+            for (const pugi::xml_node node : fragment.children()) {
+                std::string_view name = node.name();
+                if (const std::size_t colon = name.find(':'); colon != std::string_view::npos)
+                    name.remove_prefix(colon + 1);
+                if (name != "Relationship") continue;
+                Relationship r;
+                r.id = node.attribute("Id").value();
+                r.type = node.attribute("Type").value();
+                const std::string_view target = node.attribute("Target").value();
+                r.external = std::string_view(node.attribute("TargetMode").value()) == "External";
+                r.target =
+                    r.external ? std::string(target) : resolvePartName(sourcePartName, target);
+                out.push_back(std::move(r));
+            }
+        });
     return out;
 }
 

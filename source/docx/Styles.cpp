@@ -77,106 +77,103 @@ void RunProps::read(pugi::xml_node rPr, const WordNames& names) {
     }
 }
 
-StyleSheet::StyleSheet(pugi::xml_node stylesRoot, pugi::xml_node numberingRoot) {
-    if (stylesRoot) {
-        const WordNames names(stylesRoot);
-        for (pugi::xml_node node = stylesRoot.first_child(); node; node = node.next_sibling()) {
-            const std::string_view name = names.local(node);
-            if (name == "docDefaults") {
-                // ECMA-376 17.7.5.1: w:docDefaults/w:rPrDefault/w:rPr
-                defaults_.read(names.child(names.child(node, "rPrDefault"), "rPr"), names);
-                continue;
+void StyleSheet::addStyles(pugi::xml_node parent, const WordNames& names) {
+    for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling()) {
+        const std::string_view name = names.local(node);
+        if (name == "docDefaults") {
+            // ECMA-376 17.7.5.1: w:docDefaults/w:rPrDefault/w:rPr
+            defaults_.read(names.child(names.child(node, "rPrDefault"), "rPr"), names);
+            continue;
+        }
+        if (name != "style") continue;
+        Style style;
+        const std::string_view type = node.attribute(names.type.c_str()).value();
+        style.kind = type == "character"   ? 'c'
+                     : type == "table"     ? 't'
+                     : type == "numbering" ? 'n'
+                                           : 'p';
+        style.id = node.attribute(names.styleId.c_str()).value();
+        const bool isDefault = onOffValue(node.attribute(names.isDefault.c_str())) &&
+                               node.attribute(names.isDefault.c_str());
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            const std::string_view cn = names.local(c);
+            if (cn == "name") {
+                style.name = c.attribute(names.val.c_str()).value();
+            } else if (cn == "basedOn") {
+                style.basedOnId = c.attribute(names.val.c_str()).value();
+            } else if (cn == "link") {
+                style.linkId = c.attribute(names.val.c_str()).value();
+            } else if (cn == "rPr") {
+                style.own.read(c, names);
+            } else if (cn == "pPr") {
+                readNumPr(names.child(c, "numPr"), names, style.ownNumbering);
             }
-            if (name != "style") continue;
-            Style style;
-            const std::string_view type = node.attribute(names.type.c_str()).value();
-            style.kind = type == "character"   ? 'c'
-                         : type == "table"     ? 't'
-                         : type == "numbering" ? 'n'
-                                               : 'p';
-            style.id = node.attribute(names.styleId.c_str()).value();
-            const bool isDefault = onOffValue(node.attribute(names.isDefault.c_str())) &&
-                                   node.attribute(names.isDefault.c_str());
+        }
+        if (style.name.empty()) style.name = style.id;
+        style.name = displayStyleName(style.name);
+        const int index = static_cast<int>(styles_.size());
+        // The first definition of an id wins, as in Word.
+        if (!styleById_.emplace(style.id, index).second) continue;
+        if (isDefault && style.kind == 'p' && defaultParagraph_ < 0) defaultParagraph_ = index;
+        if (isDefault && style.kind == 'c' && defaultCharacter_ < 0) defaultCharacter_ = index;
+        styles_.push_back(std::move(style));
+    }
+}
+
+void StyleSheet::finishStyles() {
+    // A styles part without a default paragraph style: Word falls back to "Normal".
+    if (defaultParagraph_ < 0) defaultParagraph_ = findStyle("Normal", 'p');
+    resolveChains();
+}
+
+void StyleSheet::addNumbering(pugi::xml_node parent, const WordNames& names) {
+    const auto readLevel = [&](pugi::xml_node lvl, Level& level) {
+        for (pugi::xml_node c = lvl.first_child(); c; c = c.next_sibling()) {
+            const std::string_view cn = names.local(c);
+            if (cn == "numFmt") {
+                level.bullet = std::string_view(c.attribute(names.val.c_str()).value()) == "bullet";
+            } else if (cn == "pStyle") {
+                level.pStyle = c.attribute(names.val.c_str()).value();
+            }
+        }
+    };
+    for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling()) {
+        const std::string_view name = names.local(node);
+        if (name == "abstractNum") {
+            AbstractNum abstract;
             for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
                 const std::string_view cn = names.local(c);
-                if (cn == "name") {
-                    style.name = c.attribute(names.val.c_str()).value();
-                } else if (cn == "basedOn") {
-                    style.basedOnId = c.attribute(names.val.c_str()).value();
-                } else if (cn == "link") {
-                    style.linkId = c.attribute(names.val.c_str()).value();
-                } else if (cn == "rPr") {
-                    style.own.read(c, names);
-                } else if (cn == "pPr") {
-                    readNumPr(names.child(c, "numPr"), names, style.ownNumbering);
+                if (cn == "numStyleLink") {
+                    abstract.numStyleLink = c.attribute(names.val.c_str()).value();
+                } else if (cn == "lvl") {
+                    const int ilvl = parseInt(c.attribute(names.ilvl.c_str()).value(), -1);
+                    if (ilvl >= 0 && ilvl < 9) readLevel(c, abstract.levels[ilvl]);
                 }
             }
-            if (style.name.empty()) style.name = style.id;
-            style.name = displayStyleName(style.name);
-            const int index = static_cast<int>(styles_.size());
-            // The first definition of an id wins, as in Word.
-            if (!styleById_.emplace(style.id, index).second) continue;
-            if (isDefault && style.kind == 'p' && defaultParagraph_ < 0) defaultParagraph_ = index;
-            if (isDefault && style.kind == 'c' && defaultCharacter_ < 0) defaultCharacter_ = index;
-            styles_.push_back(std::move(style));
-        }
-        // A styles part without a default paragraph style: Word falls back to "Normal".
-        if (defaultParagraph_ < 0) defaultParagraph_ = findStyle("Normal", 'p');
-    }
-    resolveChains();
-
-    if (numberingRoot) {
-        const WordNames names(numberingRoot);
-        std::unordered_map<int, int> abstractById;
-        const auto readLevel = [&](pugi::xml_node lvl, Level& level) {
-            for (pugi::xml_node c = lvl.first_child(); c; c = c.next_sibling()) {
+            const int id = parseInt(node.attribute(names.abstractNumId.c_str()).value(), -1);
+            abstractById_.emplace(id, static_cast<int>(abstractNums_.size()));
+            abstractNums_.push_back(std::move(abstract));
+        } else if (name == "num") {
+            Num num;
+            const int id = parseInt(node.attribute(names.numId.c_str()).value(), -1);
+            for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
                 const std::string_view cn = names.local(c);
-                if (cn == "numFmt") {
-                    level.bullet =
-                        std::string_view(c.attribute(names.val.c_str()).value()) == "bullet";
-                } else if (cn == "pStyle") {
-                    level.pStyle = c.attribute(names.val.c_str()).value();
-                }
-            }
-        };
-        for (pugi::xml_node node = numberingRoot.first_child(); node; node = node.next_sibling()) {
-            const std::string_view name = names.local(node);
-            if (name == "abstractNum") {
-                AbstractNum abstract;
-                for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-                    const std::string_view cn = names.local(c);
-                    if (cn == "numStyleLink") {
-                        abstract.numStyleLink = c.attribute(names.val.c_str()).value();
-                    } else if (cn == "lvl") {
-                        const int ilvl = parseInt(c.attribute(names.ilvl.c_str()).value(), -1);
-                        if (ilvl >= 0 && ilvl < 9) readLevel(c, abstract.levels[ilvl]);
+                if (cn == "abstractNumId") {
+                    const int abstractId = parseInt(c.attribute(names.val.c_str()).value(), -1);
+                    // ECMA-376 17.9.15: abstractNum elements precede the num elements.
+                    const auto found = abstractById_.find(abstractId);
+                    if (found != abstractById_.end()) num.abstractNum = found->second;
+                } else if (cn == "lvlOverride") {
+                    const int ilvl = parseInt(c.attribute(names.ilvl.c_str()).value(), -1);
+                    const pugi::xml_node lvl = names.child(c, "lvl");
+                    if (ilvl >= 0 && ilvl < 9 && lvl) {
+                        Level level;
+                        readLevel(lvl, level);
+                        num.overrides.emplace_back(ilvl, level);
                     }
                 }
-                const int id = parseInt(node.attribute(names.abstractNumId.c_str()).value(), -1);
-                abstractById.emplace(id, static_cast<int>(abstractNums_.size()));
-                abstractNums_.push_back(std::move(abstract));
-            } else if (name == "num") {
-                Num num;
-                const int id = parseInt(node.attribute(names.numId.c_str()).value(), -1);
-                for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-                    const std::string_view cn = names.local(c);
-                    if (cn == "abstractNumId") {
-                        const int abstractId = parseInt(c.attribute(names.val.c_str()).value(), -1);
-                        // ECMA-376 17.9.15: abstractNum elements precede the num elements.
-                        const auto found = abstractById.find(abstractId);
-                        if (found != abstractById.end()) num.abstractNum = found->second;
-                    } else if (cn == "lvlOverride") {
-                        const int ilvl = parseInt(c.attribute(names.ilvl.c_str()).value(), -1);
-                        const pugi::xml_node lvl = names.child(c, "lvl");
-                        if (ilvl >= 0 && ilvl < 9 && lvl) {
-                            Level level;
-                            readLevel(lvl, level);
-                            num.overrides.emplace_back(ilvl, level);
-                        }
-                    }
-                }
-                if (id > 0 && num.abstractNum >= 0) nums_.emplace(id, std::move(num));
             }
+            if (id > 0 && num.abstractNum >= 0) nums_.emplace(id, std::move(num));
         }
     }
 }

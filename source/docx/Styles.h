@@ -44,9 +44,13 @@ int parseInt(const char* text, int fallback);
 
 class StyleSheet {
 public:
-    // Either part may be absent (null documents): defaults then apply, and no paragraph is in
-    // a list.
-    StyleSheet(pugi::xml_node stylesRoot, pugi::xml_node numberingRoot);
+    // Filled a batch of elements at a time, so that neither part's tree need live whole: every
+    // batch of the styles part's top-level elements (addStyles, parent holding them), then
+    // finishStyles, then every batch of the numbering part's. Either part may be absent:
+    // defaults then apply, and no paragraph is in a list.
+    void addStyles(pugi::xml_node parent, const WordNames& names);
+    void finishStyles();
+    void addNumbering(pugi::xml_node parent, const WordNames& names);
 
     // The paragraph style named by a w:pStyle value; the default paragraph style for an
     // empty or unknown id; -1 when the document defines none.
@@ -103,6 +107,7 @@ private:
     std::string normalName_ = "Normal";
 
     std::vector<AbstractNum> abstractNums_;
+    std::unordered_map<int, int> abstractById_;  // w:abstractNumId -> index
     std::unordered_map<int, Num> nums_;
 
     // Resolved once per combination of paragraph and character style.

@@ -133,6 +133,23 @@ TEST_F(BatchFlow, MissingTemplateStopsTheRun) {
     EXPECT_FALSE(fs::exists(target));
 }
 
+// A tag text that would make the output malformed stops the run, naming its field and text.
+TEST_F(BatchFlow, UnusableTagFieldStopsTheRunByName) {
+    RuleSet rules;
+    rules.row(1).styleName = "Standard";
+    rules.row(1).tagText = "p";
+    rules.chkSpecial = 1;
+    rules.cmbSpecialBold = "my bold";
+    SaveRuleFile(rulesPath_, rules);
+    const std::string target = (dir_ / "out.xml").string();
+    EXPECT_EQ(run({kSource, target, rulesPath_}), kExitConversionStopped);
+    EXPECT_EQ(reporter_.messages,
+              std::vector<std::string>{
+                  "the bold tag \"my bold\" is not a valid tag (an element name, optionally "
+                  "with attributes)"});
+    EXPECT_FALSE(fs::exists(target));
+}
+
 TEST(BatchReporter, MessagesOneLineEachStatusOnlyOnATerminal) {
     std::ostringstream plain;
     {

@@ -32,6 +32,9 @@ TEST(PostProcess, LayoutPutsMarkupOnLines) {
               "\r\n\r\n<body>\r\n\r\n\r\n<p></p></body>\r\n");
     // Tags made of markers come after the layout and get no line breaks.
     EXPECT_EQ(processed("<p>a{br}b</p>", rules), "\r\n\r\n<p>\r\na<br/>b\r\n</p>\r\n");
+    // A line end in the text stays before the end tag's own; an empty element stays whole.
+    EXPECT_EQ(processed("<p>x\r\n</p>", rules), "\r\n\r\n<p>\r\nx\r\n\r\n</p>\r\n");
+    EXPECT_EQ(processed("<a><b/></a>", rules), "\r\n\r\n<a>\r\n\r\n\r\n<b/></a>\r\n");
 }
 
 std::string repeated(std::string_view text, int times) {
@@ -56,6 +59,14 @@ TEST(PostProcess, MarkersBecomeTags) {
          },
          "<span class='b'>x</span><i>y</i>"},
         {"formats off: no tags, and the markers go", "{b-start}x{b-end}", [](RuleSet&) {}, "x"},
+        {"an opening delimiter without its token: what follows goes too", "{b-start}x{y",
+         [](RuleSet& r) { r.chkSpecial = 1; }, "<b>x"},
+        {"a tag text with an exclamation mark", "{b-start}x{b-end}",
+         [](RuleSet& r) {
+             r.chkSpecial = 1;
+             r.cmbSpecialBold = "b title='hi!'";
+         },
+         "<b title='hi!'>x</b>"},
         {"merge on", "{b-start}{b-start}x{b-end}", [](RuleSet& r) { r.chkSpecial = 1; },
          "<b>x</b>"},
         {"merge off", "{b-start}{b-start}x",

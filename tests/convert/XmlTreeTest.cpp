@@ -54,5 +54,37 @@ TEST(XmlTree, SavedFormEscapesAndBlanksForbiddenCharacters) {
     EXPECT_EQ(out, "<body><p t=\"a&quot;b&lt;c&gt;&amp;d'  \">new</p><q></q></body>");
 }
 
+// Saving the finished part as the tree grows gives what saving the whole tree at the end
+// gives, also when nodes are forgotten, their room reused and the pool compacted.
+TEST(XmlTree, SavingAsItGrowsGivesTheSameText) {
+    const auto build = [](bool early) {
+        XmlTree tree;
+        std::string out;
+        const NodeId root = tree.appendChild(kDocumentNode, tree.createElement("body"));
+        tree.setAttribute(root, "lang", "de");
+        NodeId open = kNoNode;
+        for (int i = 0; i < 8000; ++i) {
+            const NodeId element = tree.createElement(i % 5 == 0 ? "h1" : "p");
+            const bool top = i % 5 == 0 || open == kNoNode;
+            tree.appendChild(top ? root : open, element);
+            if (top) open = element;
+            tree.setAttribute(element, "n", std::to_string(i));
+            tree.setText(element, std::string(static_cast<std::size_t>(i % 700), 'x') + "&");
+            if (i % 7 == 3) {
+                tree.insertBefore(top ? root : open, tree.createComment("c"), element);
+                tree.discard(top ? root : open, element);  // an empty paragraph left out
+                if (top) open = kNoNode;
+            }
+            const NodeId live[] = {open};
+            if (early) tree.saveFinishedPart(out, live);
+        }
+        tree.save(out);
+        return out;
+    };
+    const std::string whole = build(false);
+    EXPECT_GT(whole.size(), 1000000u);
+    EXPECT_EQ(build(true), whole);
+}
+
 }  // namespace
 }  // namespace tagloom

@@ -13,7 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kNotWord = "is not a Word document (neither Word 97-2003 nor .docx)";
+const std::string kNotWord =
+    "is not a Word document (neither a .doc of Word 2.0 or 6.0 to 2003 nor a .docx)";
 const std::string kNoWordStream =
     "is not a Word document: it is a compound file without a Word document stream";
 

@@ -48,13 +48,33 @@ def lo_words(path):
     return out
 
 
+NOTE_LABEL = re.compile(r"^(?:[0-9]+|[ivxlcdm]+|\*+|\u2020|\u2021)+$")
+
+
+def unglued(word, known):
+    """The word without one note number glued into it ("text1", "Blahdeblah11" for the text
+    "Blahdeblah1"), when that gives one of our words; None otherwise."""
+    for i in range(1, len(word)):
+        for j in range(len(word), i, -1):
+            if NOTE_LABEL.match(word[i:j]) and word[:i] + word[j:] in known:
+                return word[:i] + word[j:]
+    return None
+
+
 def unglue_notes(theirs, ours):
     """LibreOffice's words with the note numbers glued to them taken off, where the bare word is
     one of ours and the glued one is not."""
     known = set(ours)
     out = []
     for w in theirs:
-        m = NOTE_SUFFIX.match(w) if w not in known else None
+        if w in known:
+            out.append(w)
+            continue
+        bare = unglued(w, known)
+        if bare is not None:
+            out.append(bare)
+            continue
+        m = NOTE_SUFFIX.match(w)
         if m and m.group(1) in known:
             # Ours writes the note's place as a blank: the punctuation after it is a word.
             out += [m.group(1), m.group(3)] if m.group(3) else [m.group(1)]

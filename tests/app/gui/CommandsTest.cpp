@@ -118,6 +118,22 @@ TEST_F(CommandsTest, AStyleWithoutRuleStopsTheRunAndTheViewersComeOnAnyway) {
     EXPECT_TRUE(status.contains("\"Quote\"")) << status.toStdString();
 }
 
+// A tag text that would make the output malformed: the window names the field and its text.
+TEST_F(CommandsTest, AnUnsoundTagFieldStopsTheRunByName) {
+    analyse();
+    desktop.fileAnswers.push_back(dir.filePath("out.xml"));
+    get<QPushButton>("cmdSelectTarget")->click();
+    get<QCheckBox>("chkSpecial")->setChecked(true);
+    get<QComboBox>("cmbSpecialBold")->setEditText("<u>");
+    get<QPushButton>("cmdConvert")->click();
+    ASSERT_TRUE(waitIdle());
+    const QString expected =
+        "the bold tag \"<u>\" is not a valid tag (an element name, optionally with attributes)";
+    EXPECT_EQ(desktop.messageTexts(), QStringList{expected});
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.xml")));
+    EXPECT_EQ(get<QLabel>("lblInfoNeu")->text(), "conversion failed: " + expected);
+}
+
 TEST_F(CommandsTest, AutomaticHtmlRules) {
     const QString source = analyse();
     get<QCheckBox>("chkFussnote")->click();

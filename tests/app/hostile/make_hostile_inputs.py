@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes small files crafted to make a reader spend far more than their size: one note
 referenced many times, note texts whose ranges repeat, nested links, many links to one long
-address, parts full of empty paragraphs or of elements no reader needs, a decompression bomb
+address, parts full of empty paragraphs or of elements no reader needs (the body, styles,
+numbering, relationships), a decompression bomb
 (honest and lying directory) and an entity bomb. Standard library only.
 
 Usage: make_hostile_inputs.py OUTDIR [SCALE]   (SCALE multiplies the sizes, default 1)
@@ -103,6 +104,27 @@ def ignored_elements(path, scale):
     body = (mark * (1000000 * scale) + '<w:p>' + mark * (1000000 * scale) +
             '<w:r><w:t>kept</w:t></w:r></w:p>')
     write_docx(path, document_xml(body))
+
+
+def ignored_definitions(path, scale):
+    """Styles, numbering and relationship parts full of elements no reader needs, around one
+    style and one list that a paragraph uses."""
+    mark = '<w:latentStyles/>'
+    styles = ('<?xml version="1.0" encoding="UTF-8"?><w:styles xmlns:w="' + W + '">' +
+              mark * (2000000 * scale) +
+              '<w:style w:type="paragraph" w:styleId="Kept"><w:name w:val="Kept"/></w:style>' +
+              mark * (2000000 * scale) + '</w:styles>')
+    numbering = ('<?xml version="1.0" encoding="UTF-8"?><w:numbering xmlns:w="' + W + '">' +
+                 '<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:numFmt w:val="decimal"/>'
+                 '</w:lvl></w:abstractNum>' + mark * (2000000 * scale) +
+                 '<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>')
+    body = ('<w:p><w:pPr><w:pStyle w:val="Kept"/><w:numPr><w:ilvl w:val="0"/>'
+            '<w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>kept</w:t></w:r></w:p>')
+    rels = ('<Relationship Id="rIdS" Type="' + REL_BASE + 'styles" Target="styles.xml"/>' +
+            '<Extra/>' * (2000000 * scale) +
+            '<Relationship Id="rIdN" Type="' + REL_BASE + 'numbering" Target="numbering.xml"/>')
+    write_docx(path, document_xml(body), rels,
+               [("word/styles.xml", styles), ("word/numbering.xml", numbering)])
 
 
 def deflate_repeated(chunk, count):
@@ -305,6 +327,7 @@ def main():
     long_address(os.path.join(folder, "long-address.docx"), scale)
     empty_paragraphs(os.path.join(folder, "empty-paragraphs.docx"), scale)
     ignored_elements(os.path.join(folder, "ignored-elements.docx"), scale)
+    ignored_definitions(os.path.join(folder, "ignored-definitions.docx"), scale)
     zip_bombs(folder, scale)
     entity_bomb(os.path.join(folder, "entity-bomb.docx"), scale)
 

@@ -48,6 +48,7 @@ nested-links.docx      0 1024
 long-address.docx      0 400
 empty-paragraphs.docx  0 768
 ignored-elements.docx  0 640
+ignored-definitions.docx 0 400
 zip-bomb.docx          3 400
 zip-bomb-lying.docx    3 400
 entity-bomb.docx       0 400
