@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The checks CI runs: the format, a build with warnings as errors and every test, the package,
-# then the build and the tests again with AddressSanitizer and UBSan. (scripts/check-tidy.sh
-# runs clang-tidy; it joins these checks once the whole tree is confirmed clean under it.)
+# The checks CI runs: the format, a build with warnings as errors, clang-tidy over the program's
+# sources, every test, the package, then the build and the tests again with AddressSanitizer
+# and UBSan.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
@@ -9,6 +9,7 @@ export QT_QPA_PLATFORM=offscreen
 "$here/scripts/check-format.sh"
 
 "$here/scripts/setup.sh" "$here/build"
+"$here/scripts/check-tidy.sh" "$here/build"
 ctest --test-dir "$here/build" --output-on-failure -j"$(nproc)"
 
 # The .deb as a system receives it; on CI installed into the machine, elsewhere into a
