@@ -17,8 +17,6 @@ ctest --test-dir "$here/build" --output-on-failure -j"$(nproc)"
 if [ "${CI:-}" = true ]; then export TAGLOOM_INSTALL_DEB=${TAGLOOM_INSTALL_DEB:-1}; fi
 bash "$here/scripts/check-install.sh" "$here/build"
 
-# GCC can warn falsely under the sanitizers' instrumentation: that build keeps warnings as
-# warnings.
-"$here/scripts/setup.sh" "$here/build-sanitize" -DTAGLOOM_SANITIZE=ON -DTAGLOOM_WERROR=OFF
+"$here/scripts/setup.sh" "$here/build-sanitize" -DTAGLOOM_SANITIZE=ON
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$here/build-sanitize" --output-on-failure -j"$(nproc)"
