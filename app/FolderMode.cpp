@@ -7,11 +7,13 @@
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <span>
 #include <thread>
 
 #include "app/Commands.h"
@@ -23,6 +25,7 @@
 #include "convert/Template.h"
 #include "rules/HtmlRules.h"
 #include "rules/RuleFile.h"
+#include "source/DocumentOpener.h"
 #include "source/SourceError.h"
 
 namespace tagloom {
@@ -47,13 +50,10 @@ std::string_view optionName(std::string_view argument) {
 bool mayBeWordDocument(const fs::path& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return true;  // let the reader name the problem
-    unsigned char head[8] = {};
+    std::uint8_t head[8] = {};
     const std::size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
-    static constexpr unsigned char kCompound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    if (got == 8 && std::equal(head, head + 8, kCompound)) return true;
-    return got >= 4 && head[0] == 'P' && head[1] == 'K' &&
-           ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6));
+    return HasWordSignature(std::span<const std::uint8_t>(head, got));
 }
 
 // How bad a class is, for choosing the worst: a program fault, then the command line, then

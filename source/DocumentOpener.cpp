@@ -104,6 +104,12 @@ std::unique_ptr<WordDocument> openCompoundFile(std::vector<std::uint8_t> bytes,
 
 }  // namespace
 
+bool HasWordSignature(std::span<const std::uint8_t> head) {
+    return startsWith(head, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") ||
+           doc::word2::isWord2Document(head) || startsWith(head, "PK\x03\x04") ||
+           startsWith(head, "PK\x05\x06");
+}
+
 std::unique_ptr<WordDocument> OpenDocument(const std::string& path) {
     // Running out of memory is the document's problem as far as the user can act on it:
     // said with the file and what was being read, like any other reason it cannot be read.

@@ -1,7 +1,9 @@
 // Opens a source document by its content and hands it to the reader that understands it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "source/WordDocument.h"
@@ -15,5 +17,9 @@ namespace tagloom {
 // password-protected, not a Word document (with a hint at what it is when that is recognisable), or
 // when its reader fails.
 std::unique_ptr<WordDocument> OpenDocument(const std::string& path);
+
+// Whether a file's first bytes (eight are enough) start one of the formats OpenDocument hands
+// to a reader: what a folder run offers to the readers rather than skipping.
+bool HasWordSignature(std::span<const std::uint8_t> head);
 
 }  // namespace tagloom

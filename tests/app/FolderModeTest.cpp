@@ -169,6 +169,7 @@ TEST_F(FolderRun, MirrorsTheTreeSkipsOtherFilesAndReportsEachSource) {
     writeBytes(archive / "notes.txt", "not a document");
     writeBytes(archive / "shelf" / "cover.png", "\x89PNG\r\n\x1a\n....");
     writeBytes(archive / "shelf" / "broken.docx", "PK\x03\x04 and then nothing");
+    writeBytes(archive / "shelf" / "old.doc", "\xDB\xA5 a Word 2.0 head, and then nothing");
     copyTo(kBatchDoc, archive / "shelf" / "styles.doc");  // styles example.rul lacks
     fs::copy_file(kExample, archive / "twin.doc");
     fs::copy_file(kExample, archive / "twin.docx");  // the same target as twin.doc
@@ -195,7 +196,7 @@ TEST_F(FolderRun, MirrorsTheTreeSkipsOtherFilesAndReportsEachSource) {
         const std::size_t start = line.find("\"source\":\"") + 10;
         bySource[line.substr(start, line.find('"', start) - start)] = line;
     }
-    ASSERT_EQ(bySource.size(), 8u);
+    ASSERT_EQ(bySource.size(), 9u);
     const auto recordOf = [&](const fs::path& path) { return bySource[path.string()]; };
     const auto has = [](const std::string& line, const std::string& part) {
         return line.find(part) != std::string::npos;
@@ -206,6 +207,7 @@ TEST_F(FolderRun, MirrorsTheTreeSkipsOtherFilesAndReportsEachSource) {
     EXPECT_TRUE(has(recordOf(archive / "shelf" / "cover.png"), "\"status\":\"skipped\""));
     EXPECT_TRUE(
         has(recordOf(archive / "shelf" / "broken.docx"), "\"status\":\"failed\",\"exit\":3"));
+    EXPECT_TRUE(has(recordOf(archive / "shelf" / "old.doc"), "\"status\":\"failed\",\"exit\":3"));
     EXPECT_TRUE(
         has(recordOf(archive / "shelf" / "styles.doc"), "\"status\":\"failed\",\"exit\":5"));
     EXPECT_TRUE(has(recordOf(archive / "shelf" / "styles.doc"), "List Bullet"));
@@ -215,7 +217,7 @@ TEST_F(FolderRun, MirrorsTheTreeSkipsOtherFilesAndReportsEachSource) {
     EXPECT_NE(err.find("tagloom: " + (archive / "shelf" / "broken.docx").string() + ": "),
               std::string::npos)
         << err;
-    EXPECT_NE(err.find("tagloom: 3 written, 2 skipped, 3 failed"), std::string::npos) << err;
+    EXPECT_NE(err.find("tagloom: 3 written, 2 skipped, 4 failed"), std::string::npos) << err;
 }
 
 TEST_F(FolderRun, ManyWorkersWriteWhatOneWorkerWrites) {
