@@ -232,11 +232,7 @@ int RunHtml(MainState& state, const CommandLineValues& values, RunReporter& repo
     // Documents often use more than sixteen styles: here every style no row holds is
     // converted as the automatic rules treat any other style name.
     const int status =
-        exitFor(ConvertActiveDocument(state, reporter,
-                                      [](std::string_view styleName) -> std::optional<StyleRule> {
-                                          return HtmlRuleForStyle(styleName);
-                                      }),
-                reporter);
+        exitFor(ConvertActiveDocument(state, reporter, HtmlFallbackRule()), reporter);
     if (status == kExitWritten && state.txtTarget != kStandardOutputTarget) {
         out << state.txtTarget << '\n';
     }

@@ -49,6 +49,12 @@ bool PrepareHtmlConversion(MainState& state, RunReporter& reporter) {
     return ReadTemplate(state.rules, state.templateFrame, reporter);
 }
 
+FallbackRule HtmlFallbackRule() {
+    return [](std::string_view styleName) -> std::optional<StyleRule> {
+        return HtmlRuleForStyle(styleName);
+    };
+}
+
 ConversionInput ConversionInputOf(const MainState& state, FallbackRule fallback) {
     ConversionInput input;
     input.document = state.document;

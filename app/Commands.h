@@ -36,6 +36,9 @@ RuleFileForm LoadRulesAndTemplate(MainState& state, const std::string& path, Run
 // template cannot be read (said on reporter): the page would lack its head.
 bool PrepareHtmlConversion(MainState& state, RunReporter& reporter);
 
+// The automatic HTML rules for the styles no row holds: every one becomes a classed paragraph.
+FallbackRule HtmlFallbackRule();
+
 // What a run of the active document reads: its paragraphs, the rule set, the template in
 // force and, with chkUml on, the entity table of the program's directory. fallback converts
 // the styles that no row holds (the automatic HTML mode).

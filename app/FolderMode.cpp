@@ -253,9 +253,7 @@ FolderRecord convertOne(const FolderPlan::Job& job, const Shared& shared) {
                 return finish(FolderRecord::Status::Failed, kExitConversionStopped,
                               reporter.messages);
             }
-            fallback = [](std::string_view styleName) {
-                return std::optional<StyleRule>(HtmlRuleForStyle(styleName));
-            };
+            fallback = HtmlFallbackRule();
         } else {
             state.rules = shared.rules.rules;
             state.templateFrame = shared.rules.templateFrame;

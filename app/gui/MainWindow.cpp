@@ -1073,9 +1073,7 @@ void MainWindow::convertToHtml() {
     if (saved) savedRules_ = SavedForm(state_.rules);
     refreshFromState();
     // Documents have more styles than the sixteen rows: the others become classed paragraphs.
-    const FallbackRule htmlRule = [](std::string_view style) -> std::optional<StyleRule> {
-        return HtmlRuleForStyle(style);
-    };
+    const FallbackRule htmlRule = HtmlFallbackRule();
     auto result = std::make_shared<RunResult>();
     runInBackground(
         [this, result, htmlRule](RunReporter& reporter) {
