@@ -104,7 +104,7 @@ public:
     void progressMaximum(std::int64_t maximum) override { out_.progressMaximum(maximum); }
     void progressValue(std::int64_t value) override { out_.progressValue(value); }
     void message(const std::string& text, const std::string& title) override {
-        held_.push_back({text, title});
+        held_.emplace_back(text, title);
     }
     bool ask(const std::string& question, const std::string& title) override {
         return out_.ask(question, title);
