@@ -21,7 +21,7 @@ void append(std::string& out, char32_t cp) {
     }
 }
 
-std::optional<char32_t> nextValid(std::string_view text, std::size_t& pos) {
+std::optional<char32_t> NextValid(std::string_view text, std::size_t& pos) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(pos);
     if (lead < 0x80) {
@@ -52,7 +52,7 @@ std::optional<char32_t> nextValid(std::string_view text, std::size_t& pos) {
 }
 
 char32_t next(std::string_view text, std::size_t& pos) {
-    if (const std::optional<char32_t> cp = nextValid(text, pos)) return *cp;
+    if (const std::optional<char32_t> cp = NextValid(text, pos)) return *cp;
     ++pos;
     return 0xFFFD;
 }
@@ -81,7 +81,7 @@ std::string sanitize(std::string_view text) {
     return out;
 }
 
-std::size_t offsetOf(std::string_view text, std::int64_t index) {
+std::size_t OffsetOf(std::string_view text, std::int64_t index) {
     std::size_t pos = 0;
     while (index > 0 && pos < text.size()) {
         next(text, pos);
@@ -98,7 +98,7 @@ std::string lowerAscii(std::string_view text) {
     return out;
 }
 
-std::string fromUtf16(std::u16string_view text) {
+std::string FromUtf16(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -113,14 +113,14 @@ std::string fromUtf16(std::u16string_view text) {
     return out;
 }
 
-std::string fromCodePoints(std::u32string_view text) {
+std::string FromCodePoints(std::u32string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char32_t cp : text) append(out, cp);
     return out;
 }
 
-std::u32string toCodePoints(std::string_view text) {
+std::u32string ToCodePoints(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
     std::size_t pos = 0;

@@ -54,7 +54,7 @@ enum class InlineOutput : std::uint8_t {
 //   only optional hyphens, which the clean-up drops anyway) is not written.
 // A format has at most one run open at a time, so no marker is ever doubled: merging doubled
 // markers (chkMergeTags) finds nothing to merge in what this writes.
-std::string MarkInlineMarkup(const WordDocument& document, std::int64_t paragraph,
+std::string WriteInlineMarkers(const WordDocument& document, std::int64_t paragraph,
                              const RuleSet& rules, std::string_view rawText,
                              InlineOutput output = InlineOutput::Markers);
 

@@ -182,7 +182,7 @@ private:
 
 }  // namespace
 
-std::string displayStyleName(std::string_view storedName) {
+std::string DisplayStyleName(std::string_view storedName) {
     static const BuiltinTable table;
     if (const std::string* shown = table.find(storedName)) return *shown;
     return std::string(storedName);

@@ -96,13 +96,13 @@ const char* const kSeedTags[] = {"a",  "b",    "br", "div",  "em",     "h1",  "h
                                  "li", "note", "p",  "span", "strong", "sub", "sup", "u"};
 
 // Adds a name in its sorted place (letter case ignored); a name already there is added again.
-void InsertSorted(QComboBox* combo, const QString& name) {
+void insertSorted(QComboBox* combo, const QString& name) {
     int at = 0;
     while (at < combo->count() && combo->itemText(at).compare(name, Qt::CaseInsensitive) <= 0) ++at;
     combo->insertItem(at, name);
 }
 
-QLabel* BoldLabel(const QString& text) {
+QLabel* boldLabel(const QString& text) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
@@ -111,14 +111,14 @@ QLabel* BoldLabel(const QString& text) {
     return label;
 }
 
-QLabel* PlainLabel(const QString& text, const char* name = nullptr) {
+QLabel* plainLabel(const QString& text, const char* name = nullptr) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     if (name) label->setObjectName(name);
     return label;
 }
 
-QFrame* HorizontalRule() {
+QFrame* horizontalRule() {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -126,7 +126,7 @@ QFrame* HorizontalRule() {
 }
 
 // A path the user cannot type into: the window's colour behind it says so.
-QLineEdit* DisplayField(const char* name) {
+QLineEdit* displayField(const char* name) {
     auto* edit = new QLineEdit;
     edit->setObjectName(name);
     edit->setReadOnly(true);
@@ -143,7 +143,7 @@ constexpr const char* kSettingsApplication = "tagloom";
 constexpr int kRecentCount = 8;
 
 // The rule set as its file holds it: what "Save changes?" compares.
-std::string SavedForm(const RuleSet& rules) {
+std::string savedForm(const RuleSet& rules) {
     try {
         return FormatRuleFile(rules);
     } catch (const RuleFileError&) {
@@ -152,7 +152,7 @@ std::string SavedForm(const RuleSet& rules) {
 }
 
 // The files a run reads, with what each is to the user.
-std::vector<RunInput> RunInputs(const MainState& state) {
+std::vector<RunInput> runInputs(const MainState& state) {
     std::vector<RunInput> inputs{{"the source document", state.txtSource},
                                  {"the rule set", state.rules.txtRuleset}};
     if (state.templateFrame.count > 0) inputs.push_back({"the template", state.rules.txtTemplate});
@@ -164,7 +164,7 @@ std::vector<RunInput> RunInputs(const MainState& state) {
 }
 
 // A Word document or a rule set among dropped files; empty when there is none.
-QString DroppedFile(const QMimeData* data) {
+QString droppedFile(const QMimeData* data) {
     if (!data || !data->hasUrls()) return {};
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) continue;
@@ -183,7 +183,7 @@ QPushButton* Button(const char* name, const QString& caption) {
 
 // The status line and the progress bar keep their look while the window is disabled for a
 // run: they are what the user watches then.
-void KeepActiveLook(QWidget* widget) {
+void keepActiveLook(QWidget* widget) {
     QPalette palette = widget->palette();
     for (int role = 0; role < QPalette::NColorRoles; ++role) {
         const auto r = static_cast<QPalette::ColorRole>(role);
@@ -216,8 +216,8 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
 
     // Source, target, progress and status bands: one grid, the convert buttons span two rows.
     auto* top = new QGridLayout;
-    txtSource_ = DisplayField("txtSource");
-    txtTarget_ = DisplayField("txtTarget");
+    txtSource_ = displayField("txtSource");
+    txtTarget_ = displayField("txtTarget");
     auto* cmdSelectSource = Button("cmdSelectSource", "...");
     auto* cmdSelectTarget = Button("cmdSelectTarget", "...");
     for (QPushButton* b : {cmdSelectSource, cmdSelectTarget}) b->setFixedWidth(36);
@@ -235,22 +235,22 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
     barStatus_->setRange(0, 100);
     barStatus_->setValue(0);
     barStatus_->setTextVisible(false);
-    KeepActiveLook(barStatus_);
-    lblInfoNeu_ = PlainLabel("select source (Word-Doc), see Menu \"File\"", "lblInfoNeu");
+    keepActiveLook(barStatus_);
+    lblInfoNeu_ = plainLabel("select source (Word-Doc), see Menu \"File\"", "lblInfoNeu");
     // A long status text is cut, never widens the window; the tooltip holds all of it.
     lblInfoNeu_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    KeepActiveLook(lblInfoNeu_);
+    keepActiveLook(lblInfoNeu_);
     cmdViewNotepad_ = Button("cmdViewNotepad", "View Source in Notepad");
     cmdView_ = Button("cmdView", "View XML/HTML result");
     cmdViewNotepad_->setEnabled(false);
     cmdView_->setEnabled(false);
 
-    top->addWidget(BoldLabel("Source (doc)"), 0, 0);
+    top->addWidget(boldLabel("Source (doc)"), 0, 0);
     top->addWidget(txtSource_, 0, 1);
     top->addWidget(cmdSelectSource, 0, 2);
     top->addWidget(cmdConvert_, 0, 3, 2, 1);
     top->addWidget(cmdToHTML_, 0, 4, 2, 1);
-    top->addWidget(BoldLabel("Target (XML/HTML)"), 1, 0);
+    top->addWidget(boldLabel("Target (XML/HTML)"), 1, 0);
     top->addWidget(txtTarget_, 1, 1);
     top->addWidget(cmdSelectTarget, 1, 2);
     top->addWidget(barStatus_, 2, 0, 1, 3);
@@ -259,38 +259,38 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
     top->addWidget(cmdView_, 3, 3, 1, 2);
     top->setColumnStretch(1, 1);
     layout->addLayout(top);
-    layout->addWidget(HorizontalRule());
+    layout->addWidget(horizontalRule());
 
     // Rule set and template bands.
     auto* files = new QGridLayout;
-    txtRuleset_ = DisplayField("txtRuleset");
-    txtTemplate_ = DisplayField("txtTemplate");
+    txtRuleset_ = displayField("txtRuleset");
+    txtTemplate_ = displayField("txtTemplate");
     auto* cmdLoadRule = Button("cmdLoadRule", "Load Ruleset");
     auto* cmdSaveRule = Button("cmdSaveRule", "Save Rules");
     auto* cmdImportTag = Button("cmdImportTag", "Get Taglist from DTD");
     auto* cmdSelectTemp = Button("cmdSelectTemp", "Select Template (Header)");
     txtRootElement_ = optionText("txtRootElement", &RuleSet::txtRootElement);
     txtRootElement_->setFixedWidth(110);
-    files->addWidget(PlainLabel("Conv. Ruleset"), 0, 0);
+    files->addWidget(plainLabel("Conv. Ruleset"), 0, 0);
     files->addWidget(txtRuleset_, 0, 1);
     auto* ruleButtons = new QHBoxLayout;
     ruleButtons->addWidget(cmdLoadRule);
     ruleButtons->addWidget(cmdSaveRule);
     ruleButtons->addWidget(cmdImportTag);
     files->addLayout(ruleButtons, 0, 2);
-    files->addWidget(PlainLabel("XML-Template"), 1, 0);
+    files->addWidget(plainLabel("XML-Template"), 1, 0);
     files->addWidget(txtTemplate_, 1, 1);
     auto* templateLine = new QHBoxLayout;
     templateLine->addWidget(cmdSelectTemp);
-    templateLine->addWidget(PlainLabel(" Root-Tag:"));
+    templateLine->addWidget(plainLabel(" Root-Tag:"));
     templateLine->addWidget(txtRootElement_);
     files->addLayout(templateLine, 1, 2);
     files->setColumnStretch(1, 1);
     layout->addLayout(files);
-    layout->addWidget(HorizontalRule());
+    layout->addWidget(horizontalRule());
 
     layout->addWidget(buildRuleGrid(), 1);
-    layout->addWidget(HorizontalRule());
+    layout->addWidget(horizontalRule());
     layout->addWidget(buildFormats());
     layout->addWidget(buildFootnotes());
     layout->addWidget(buildHyperlinks());
@@ -367,7 +367,7 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
 
     refreshFromState();
     arrangeTabOrder();
-    savedRules_ = SavedForm(state_.rules);
+    savedRules_ = savedForm(state_.rules);
     // A target named on the command line was chosen by the user.
     confirmedTarget_ = state_.txtTarget;
 }
@@ -510,7 +510,7 @@ QWidget* MainWindow::buildRuleGrid() {
     auto* box = new QWidget;
     auto* outer = new QVBoxLayout(box);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(BoldLabel("Paragraph-Styles"));
+    outer->addWidget(boldLabel("Paragraph-Styles"));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(3);
@@ -520,7 +520,7 @@ QWidget* MainWindow::buildRuleGrid() {
         const int c0 = half * kColumnsPerHalf;
         int c = c0;
         for (const char* heading : {"Word Format", "XML-Tag", "Level", "Special"})
-            grid->addWidget(PlainLabel(heading), 0, c++);
+            grid->addWidget(plainLabel(heading), 0, c++);
     }
     grid->setColumnMinimumWidth(4, 18);
     // Wider windows give the room to the names and the Special column.
@@ -637,20 +637,20 @@ QWidget* MainWindow::buildFormats() {
                                 "Paragraph-Styles if possible):",
                                 &RuleSet::chkSpecial),
                     0, 0, 1, 5);
-    grid->addWidget(PlainLabel("Italic", "lblItalics"), 1, 0);
+    grid->addWidget(plainLabel("Italic", "lblItalics"), 1, 0);
     grid->addWidget(tagCombo("cmbSpecialItalics", &RuleSet::cmbSpecialItalics), 1, 1);
-    grid->addWidget(PlainLabel("Underline", "lblUnderline"), 1, 2);
+    grid->addWidget(plainLabel("Underline", "lblUnderline"), 1, 2);
     grid->addWidget(tagCombo("cmbSpezialUnderline", &RuleSet::cmbSpezialUnderline), 1, 3);
-    grid->addWidget(PlainLabel("Bold", "lblBold"), 2, 0);
+    grid->addWidget(plainLabel("Bold", "lblBold"), 2, 0);
     grid->addWidget(tagCombo("cmbSpecialBold", &RuleSet::cmbSpecialBold), 2, 1);
-    grid->addWidget(PlainLabel("Small Caps", "lblSmallCaps"), 2, 2);
+    grid->addWidget(plainLabel("Small Caps", "lblSmallCaps"), 2, 2);
     grid->addWidget(tagCombo("cmbSpecialSmallCaps", &RuleSet::cmbSpecialSmallCaps), 2, 3);
     grid->setColumnStretch(4, 1);
     row->addWidget(hard, 1);
 
     auto* side = new QVBoxLayout;
     auto* lineBreak = new QHBoxLayout;
-    lineBreak->addWidget(PlainLabel("Tag for Line Break"));
+    lineBreak->addWidget(plainLabel("Tag for Line Break"));
     lineBreak->addWidget(tagCombo("cmbSpezialLineBreak", &RuleSet::cmbSpezialLineBreak));
     lineBreak->addStretch();
     side->addLayout(lineBreak);
@@ -700,12 +700,12 @@ QWidget* MainWindow::buildHyperlinks() {
     row->addWidget(optionCheck("chkHyperlinks", "Tag:", &RuleSet::chkHyperlinks));
     row->addWidget(tagCombo("cmbHyperlinks", &RuleSet::cmbHyperlinks));
     row->addSpacing(16);
-    row->addWidget(PlainLabel("attribute"));
+    row->addWidget(plainLabel("attribute"));
     QLineEdit* attribute = optionText("txtHyperlinkAttribute", &RuleSet::txtHyperlinkAttribute);
     attribute->setFixedWidth(110);
     row->addWidget(attribute);
     row->addSpacing(16);
-    row->addWidget(PlainLabel("Replace \".doc\" with"));
+    row->addWidget(plainLabel("Replace \".doc\" with"));
     QLineEdit* replace = optionText("txtHyperlinkReplace", &RuleSet::txtHyperlinkReplace);
     replace->setFixedWidth(110);
     row->addWidget(replace);
@@ -800,14 +800,14 @@ void MainWindow::setViewersEnabled(bool enabled) {
 }
 
 bool MainWindow::rulesChanged() const {
-    return SavedForm(state_.rules) != savedRules_;
+    return savedForm(state_.rules) != savedRules_;
 }
 
 void MainWindow::noteAnalysed() {
     // Work already saved stays saved: the rows only move and gain proposals.
     const bool saved = !rulesChanged();
     const StyleMatch match = MatchRulesToStyles(state_.rules, state_.UsedStyles, ProposedTag);
-    if (saved) savedRules_ = SavedForm(state_.rules);
+    if (saved) savedRules_ = savedForm(state_.rules);
     showAnalysis(match);
 }
 
@@ -843,7 +843,7 @@ void MainWindow::previewTick() {
     if (!state_.document || isBusy() || previewWorker_ || !previewDock_->isVisible()) return;
     // Everything that shapes the output: the rules as saved, the option the file lacks, the
     // paragraphs chosen, the document.
-    std::string key = SavedForm(state_.rules);
+    std::string key = savedForm(state_.rules);
     key += '\n' + std::to_string(state_.rules.chkMergeTags) + '\n' +
            std::to_string(preview_->firstParagraph()) + '\n' + state_.txtSource + '\n' +
            std::to_string(reinterpret_cast<std::uintptr_t>(state_.document.get()));
@@ -899,7 +899,7 @@ std::optional<QString> MainWindow::askForFile(const char* kind, FileRequest requ
 
 namespace {
 
-void AddRecent(const QString& kind, const QString& path) {
+void addRecent(const QString& kind, const QString& path) {
     QSettings settings(kSettingsOrganisation, kSettingsApplication);
     const QString key = "recent/" + kind;
     QStringList files = settings.value(key).toStringList();
@@ -975,7 +975,7 @@ void MainWindow::analyseSource(const QString& path) {
             // as they were follow their style names instead.
             state_.rules.rows = before.rules.rows;
             if (state_.txtSource != before.txtSource) confirmedTarget_.clear();
-            AddRecent("documents", path);
+            addRecent("documents", path);
             noteAnalysed();
             // What the reader read around, once the analysis stands.
             if (state_.document && !state_.document->warnings().empty()) {
@@ -1005,7 +1005,7 @@ bool MainWindow::targetMayBeWritten() {
     if (target.empty()) return true;  // the run itself asks for one
     // The same checks as on the command line: never one of the run's inputs, however
     // written, and only a regular file in a folder that takes new files.
-    const std::string refusal = TargetRefusal(target, RunInputs(state_));
+    const std::string refusal = TargetRefusal(target, runInputs(state_));
     if (!refusal.empty()) {
         QString text = Text(refusal);
         text[0] = text[0].toUpper();
@@ -1090,7 +1090,7 @@ void MainWindow::convertToHtml() {
         return;
     }
     // Proposed rules: work already saved stays saved.
-    if (saved) savedRules_ = SavedForm(state_.rules);
+    if (saved) savedRules_ = savedForm(state_.rules);
     refreshFromState();
     // Documents have more styles than the sixteen rows: the others become classed paragraphs.
     convertInBackground(
@@ -1120,7 +1120,7 @@ void MainWindow::newRules() {
     state_.rules = RuleSet{};
     ClearTemplate(state_.templateFrame);
     if (state_.document) MatchRulesToStyles(state_.rules, state_.UsedStyles, ProposedTag);
-    savedRules_ = SavedForm(state_.rules);
+    savedRules_ = savedForm(state_.rules);
     refreshFromState();
     setStatus("new rule set: default options, one row for each style of the document");
 }
@@ -1142,8 +1142,8 @@ void MainWindow::loadRulesFrom(const QString& path) {
         reportUnexpected(std::current_exception(), before, "unexspected error nr:");
         return;
     }
-    savedRules_ = SavedForm(state_.rules);
-    AddRecent("rulesets", path);
+    savedRules_ = savedForm(state_.rules);
+    addRecent("rulesets", path);
     refreshFromState();
     if (state_.document) {
         int covered = 0;
@@ -1183,8 +1183,8 @@ bool MainWindow::saveRulesTo(const QString& path) {
         reportUnexpected(std::current_exception(), before);
         return false;
     }
-    savedRules_ = SavedForm(state_.rules);
-    AddRecent("rulesets", path);
+    savedRules_ = savedForm(state_.rules);
+    addRecent("rulesets", path);
     txtRuleset_->setText(path);
     desktop_.message(this, "Ruleset " + path + " saved", kProgramTitle);
     return true;
@@ -1201,7 +1201,7 @@ void MainWindow::importTags() {
         const std::string file = Text(*path);
         std::string content;
         try {
-            content = readWholeFile(file);
+            content = ReadWholeFile(file);
         } catch (const FileReadError& e) {
             throw DtdImportError(file, 0, e.reason());
         }
@@ -1213,7 +1213,7 @@ void MainWindow::importTags() {
     refreshing_ = true;
     for (QComboBox* combo : tagLists_) {
         const QString text = combo->currentText();
-        for (const std::string& name : names) InsertSorted(combo, Text(name));
+        for (const std::string& name : names) insertSorted(combo, Text(name));
         // The import offers names; it never changes what a field holds.
         combo->setEditText(text);
     }
@@ -1288,12 +1288,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 namespace tagloom::gui {
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!isBusy() && centralWidget()->isEnabled() && !DroppedFile(event->mimeData()).isEmpty())
+    if (!isBusy() && centralWidget()->isEnabled() && !droppedFile(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    const QString path = DroppedFile(event->mimeData());
+    const QString path = droppedFile(event->mimeData());
     if (path.isEmpty() || isBusy() || !centralWidget()->isEnabled()) return;
     event->acceptProposedAction();
     if (QFileInfo(path).suffix().compare("rul", Qt::CaseInsensitive) == 0) {

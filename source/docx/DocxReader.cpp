@@ -8,7 +8,7 @@
 //   cell paragraph is a paragraph, in reading order, as in Word's paragraph collection; rows
 //   add no paragraphs of their own), block, row, cell and inline content controls (w:sdt),
 //   custom XML, smart tags, inserted and moved-to text (w:ins, w:moveTo)
-// - style names as Word shows them (displayStyleName), the default paragraph style for a
+// - style names as Word shows them (DisplayStyleName), the default paragraph style for a
 //   paragraph without w:pStyle
 // - effective bold, italic, small caps, underline kind and hidden text per run: document
 //   defaults, paragraph style chain, character style chain, direct formatting, toggle
@@ -395,9 +395,9 @@ private:
                 const char* hex = c.attribute(names_.character.c_str()).value();
                 char* end = nullptr;
                 const unsigned long cp = std::strtoul(hex, &end, 16);
-                const SymbolFont font = symbolFontNamed(c.attribute(names_.font.c_str()).value());
+                const SymbolFont font = SymbolFontNamed(c.attribute(names_.font.c_str()).value());
                 if (end != hex && cp >= 0x20 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF))
-                    appendChar(symbolCharacter(font, static_cast<char32_t>(cp)), format);
+                    appendChar(SymbolCharacter(font, static_cast<char32_t>(cp)), format);
             } else if (name == "drawing" || name == "pict" || name == "object") {
                 // A floating drawing is anchored here but stands outside the text flow; the
                 // ".doc" reader drops its anchor character (8) too. A text box is a drawing
@@ -457,7 +457,7 @@ private:
         ref.endnote = !footnote;
         current_.footnotes.push_back(std::move(ref));
         // With w:customMarkFollows the mark is the text of the run that follows.
-        if (!onOffValue(node.attribute(names_.customMarkFollows.c_str())) ||
+        if (!OnOffValue(node.attribute(names_.customMarkFollows.c_str())) ||
             !node.attribute(names_.customMarkFollows.c_str())) {
             appendChar(2, format);
         }
@@ -485,15 +485,15 @@ private:
         const std::string_view view(text);
         std::int64_t count = 0;
         for (std::size_t at = 0; at < view.size();) {
-            const char32_t c = utf8::next(view, at);
-            utf8::append(current_.text, c < 0x20 ? U' ' : symbolCharacter(currentFont_, c));
+            const char32_t c = utf8::Next(view, at);
+            utf8::Append(current_.text, c < 0x20 ? U' ' : SymbolCharacter(currentFont_, c));
             ++count;
         }
         addRun(count, format);
     }
 
     void appendChar(char32_t cp, const CharFormat& format) {
-        utf8::append(current_.text, cp);
+        utf8::Append(current_.text, cp);
         addRun(1, format);
     }
 
@@ -543,7 +543,7 @@ std::unordered_map<std::string, std::string> readNotes(Package& package,
     Sources noteSources = sources;
     noteSources.partName = partName;
     // A batch of notes at a time; each note's paragraphs joined as they come.
-    readInBatches(
+    ReadInBatches(
         BatchedPart{&xml, partName, sources.displayName},
         [&](pugi::xml_node root) {
             names.emplace(root);
@@ -577,12 +577,12 @@ std::unordered_map<std::string, std::string> readNotes(Package& package,
 
 }  // namespace
 
-std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes,
+std::unique_ptr<StoredDocument> ReadDocxDocument(std::vector<std::uint8_t> bytes,
                                                  const std::string& displayName) {
-    return readDocxDocument(std::move(bytes), displayName, PackageLimits{});
+    return ReadDocxDocument(std::move(bytes), displayName, PackageLimits{});
 }
 
-std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes,
+std::unique_ptr<StoredDocument> ReadDocxDocument(std::vector<std::uint8_t> bytes,
                                                  const std::string& displayName,
                                                  const PackageLimits& limits) {
     Package package(std::move(bytes), displayName, limits);
@@ -647,7 +647,7 @@ std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes
         if (partName.empty() || !package.hasPart(partName)) return;
         std::vector<char> xml = package.readPart(partName);
         std::optional<WordNames> names;
-        readInBatches(
+        ReadInBatches(
             BatchedPart{&xml, partName, displayName},
             [&](pugi::xml_node root) {
                 names.emplace(root);
@@ -672,7 +672,7 @@ std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes
     std::vector<char> xml = package.readPart(mainPart);
     std::optional<WordNames> names;
     std::optional<StoryWalker> walker;
-    readInBatches(
+    ReadInBatches(
         BatchedPart{&xml, mainPart, displayName},
         [&](pugi::xml_node root) {
             names.emplace(root);

@@ -55,7 +55,7 @@ void RunProps::read(pugi::xml_node rPr, const WordNames& names) {
         const std::string_view name = names.local(c);
         if (name.empty()) continue;
         const auto toggle = [&] {
-            return static_cast<std::int8_t>(onOffValue(c.attribute(names.val.c_str())) ? 1 : 0);
+            return static_cast<std::int8_t>(OnOffValue(c.attribute(names.val.c_str())) ? 1 : 0);
         };
         if (name == "b") {
             bold = toggle();
@@ -68,7 +68,7 @@ void RunProps::read(pugi::xml_node rPr, const WordNames& names) {
         } else if (name == "rFonts") {
             // A theme font (w:asciiTheme) is a text font; only a named font can be a symbol one.
             if (const pugi::xml_attribute ascii = c.attribute(names.ascii.c_str()))
-                font = static_cast<std::int8_t>(symbolFontNamed(ascii.value()));
+                font = static_cast<std::int8_t>(SymbolFontNamed(ascii.value()));
         } else if (name == "u") {
             const pugi::xml_attribute val = c.attribute(names.val.c_str());
             // A w:u without w:val names no kind; Word reads it as single.
@@ -93,7 +93,7 @@ void StyleSheet::addStyles(pugi::xml_node parent, const WordNames& names) {
                      : type == "numbering" ? 'n'
                                            : 'p';
         style.id = node.attribute(names.styleId.c_str()).value();
-        const bool isDefault = onOffValue(node.attribute(names.isDefault.c_str())) &&
+        const bool isDefault = OnOffValue(node.attribute(names.isDefault.c_str())) &&
                                node.attribute(names.isDefault.c_str());
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
             const std::string_view cn = names.local(c);
@@ -110,7 +110,7 @@ void StyleSheet::addStyles(pugi::xml_node parent, const WordNames& names) {
             }
         }
         if (style.name.empty()) style.name = style.id;
-        style.name = displayStyleName(style.name);
+        style.name = DisplayStyleName(style.name);
         const int index = static_cast<int>(styles_.size());
         // The first definition of an id wins, as in Word.
         if (!styleById_.emplace(style.id, index).second) continue;

@@ -21,7 +21,7 @@ std::string readFile(const std::filesystem::path& path) {
 TEST(Golden, EveryRowFeature) {
     using testing::setRow;
     ConversionInput input =
-        testing::inputWith({{"Title", "Die W\xC3\xA4lder \xE2\x80\x93 ein Bericht"},
+        testing::InputWith({{"Title", "Die W\xC3\xA4lder \xE2\x80\x93 ein Bericht"},
                             {"Heading 1", "Erstes Kapitel"},
                             {"Standard", "Text mit Umbruch\x0Bund\xC2\xA0Leerzeichen & <Zeichen>"},
                             {"Standard", ""},

@@ -7,13 +7,13 @@
 namespace tagloom {
 namespace {
 
-using testing::convertToText;
+using testing::ConvertToText;
 using testing::documentWith;
-using testing::inputWith;
+using testing::InputWith;
 using testing::kBold;
 using testing::kBoldItalic;
 using testing::kItalic;
-using testing::markingRules;
+using testing::MarkingRules;
 using testing::Para;
 using testing::RecordingReporter;
 using testing::setRow;
@@ -77,7 +77,7 @@ TEST(ListMarkers, ListsBalanceAndNest) {
             if (style[0] == 'L') list = {1, style[1] - '0'};
             paragraphs.push_back({style, style == "E" ? "" : style, list});
         }
-        ConversionInput input = inputWith(paragraphs);
+        ConversionInput input = InputWith(paragraphs);
         RuleSet& rules = input.rules;
         int row = 0;
         for (const char* style : {"L1", "L2", "L3", "B", "E"}) setRow(rules, ++row, style, "p");
@@ -85,7 +85,7 @@ TEST(ListMarkers, ListsBalanceAndNest) {
         rules.txtListTag = "ol";
         if (c.adjust) c.adjust(rules);
         RecordingReporter reporter;
-        EXPECT_EQ(convertToText(input, reporter), "<body>" + c.expected + "</body>\r\n") << c.name;
+        EXPECT_EQ(ConvertToText(input, reporter), "<body>" + c.expected + "</body>\r\n") << c.name;
     }
 }
 
@@ -94,7 +94,7 @@ ConversionInput markedInput(std::vector<ParagraphData> paragraphs) {
     ConversionInput input;
     input.document = documentWith(std::move(paragraphs));
     input.paragraphCount = input.document->paragraphCount();
-    input.rules = markingRules();
+    input.rules = MarkingRules();
     input.rules.mnuWhitespace = 0;
     setRow(input.rules, 1, "P", "p");
     return input;
@@ -190,7 +190,7 @@ TEST(InlineOutput, TagsInTheFinishedText) {
         ConversionInput input = markedInput({c.paragraph});
         if (c.adjust) c.adjust(input.rules);
         RecordingReporter reporter;
-        EXPECT_EQ(convertToText(input, reporter), "<body>" + c.expected + "</body>\r\n") << c.name;
+        EXPECT_EQ(ConvertToText(input, reporter), "<body>" + c.expected + "</body>\r\n") << c.name;
     }
 }
 

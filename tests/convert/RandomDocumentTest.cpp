@@ -93,7 +93,7 @@ ParagraphData randomParagraph(Random& random, std::int64_t& noteNumber) {
     ParagraphData p;
     p.style = "S" + std::to_string(1 + random.below(4));
     p.text = randomText(random, 24);
-    const auto length = static_cast<int>(utf8::length(p.text));
+    const auto length = static_cast<int>(utf8::Length(p.text));
     for (int start = 0; start <= length;) {
         const int piece = 1 + random.below(std::max(1, length / 2 + 1));
         p.runs.push_back({start, piece, randomFormat(random)});
@@ -323,7 +323,7 @@ TEST(RandomDocuments, RefusedByNameOrWellFormedWithTheTextInOrder) {
         Found found;
         found.addressName = input.rules.txtHyperlinkAttribute;
         found.walk(xml);
-        const Expected expected = expectedOutput(input);
+        const Expected expected = ExpectedOutput(input);
         // No format element is empty.
         bool emptyFormat = false;
         if (input.rules.chkSpecial == 1) {

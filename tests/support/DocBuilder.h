@@ -51,7 +51,7 @@ struct StyleSpec {
 };
 
 // An STSH: cbStshi, an 18-byte Stshif plus ftcBi, then one LPStd per style.
-inline Bytes buildStsh(const std::vector<StyleSpec>& styles, std::uint16_t cbStdBase = 10) {
+inline Bytes BuildStsh(const std::vector<StyleSpec>& styles, std::uint16_t cbStdBase = 10) {
     Bytes out;
     putU16(out, 20);  // cbStshi
     putU16(out, static_cast<std::uint16_t>(styles.size()));
@@ -98,7 +98,7 @@ struct CharRunSpec {
     Bytes grpprl;  // empty: no CHPX (rgb 0)
 };
 // A ChpxFkp holding the runs in order, CHPXs packed from the end of the page.
-inline Bytes buildChpxFkp(const std::vector<CharRunSpec>& runs) {
+inline Bytes BuildChpxFkp(const std::vector<CharRunSpec>& runs) {
     Bytes page(512, 0);
     const std::size_t crun = runs.size();
     std::size_t top = 511;
@@ -123,7 +123,7 @@ struct ParaRunSpec {
     bool longForm = false;  // write cb 0 and cb' (the form Word uses for even sizes)
 };
 // A PapxFkp: rgfc, BxPap entries, PapxInFkp packed from the end of the page.
-inline Bytes buildPapxFkp(const std::vector<ParaRunSpec>& runs) {
+inline Bytes BuildPapxFkp(const std::vector<ParaRunSpec>& runs) {
     Bytes page(512, 0);
     const std::size_t cpara = runs.size();
     std::size_t top = 511;
@@ -163,7 +163,7 @@ struct LfoSpec {
 };
 
 // One LVL: LVLF with the given nfc, a short grpprlPapx and grpprlChpx, number text "%1.".
-inline Bytes buildLvl(std::uint8_t nfc) {
+inline Bytes BuildLvl(std::uint8_t nfc) {
     Bytes lvl(28, 0);
     lvl[4] = nfc;
     lvl[24] = 3;  // cbGrpprlChpx
@@ -178,7 +178,7 @@ inline Bytes buildLvl(std::uint8_t nfc) {
 }
 
 // Appends PlfLst with its LVLs and PlfLfo with LFOData to table; sets the Fib's pairs.
-inline void appendLists(Bytes& table, Fib& fib, const std::vector<ListSpec>& lists,
+inline void AppendLists(Bytes& table, Fib& fib, const std::vector<ListSpec>& lists,
                         const std::vector<LfoSpec>& lfos) {
     fib.fcPlfLst = static_cast<std::uint32_t>(table.size());
     putU16(table, static_cast<std::uint16_t>(lists.size()));
@@ -192,7 +192,7 @@ inline void appendLists(Bytes& table, Fib& fib, const std::vector<ListSpec>& lis
     fib.lcbPlfLst = static_cast<std::uint32_t>(table.size() - fib.fcPlfLst);
     for (const ListSpec& l : lists) {
         for (int i = 0; i < (l.simple ? 1 : 9); ++i) {
-            const Bytes lvl = buildLvl(l.nfc[i]);
+            const Bytes lvl = BuildLvl(l.nfc[i]);
             table.insert(table.end(), lvl.begin(), lvl.end());
         }
     }
@@ -212,7 +212,7 @@ inline void appendLists(Bytes& table, Fib& fib, const std::vector<ListSpec>& lis
         for (const auto& [level, nfc] : f.nfcOverrides) {
             putU32(table, 1);                      // iStartAt
             putU32(table, (level & 0x0F) | 0x20);  // iLvl, fFormatting
-            const Bytes lvl = buildLvl(nfc);
+            const Bytes lvl = BuildLvl(nfc);
             table.insert(table.end(), lvl.begin(), lvl.end());
         }
     }

@@ -18,7 +18,7 @@ struct Part {
     std::int32_t method = ZIP_CM_DEFLATE;
 };
 
-inline std::vector<std::uint8_t> zipParts(const std::vector<Part>& parts) {
+inline std::vector<std::uint8_t> ZipParts(const std::vector<Part>& parts) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -73,7 +73,7 @@ inline std::string wrap(const char* root, const std::string& content) {
            root + " " + kNamespaces + ">" + content + "</w:" + root + ">";
 }
 
-inline std::vector<Part> docxParts(const DocxSpec& spec) {
+inline std::vector<Part> DocxParts(const DocxSpec& spec) {
     std::vector<Part> parts;
     parts.push_back({"[Content_Types].xml",
                      "<?xml version=\"1.0\"?><Types "
@@ -119,8 +119,8 @@ inline std::vector<Part> docxParts(const DocxSpec& spec) {
     return parts;
 }
 
-inline std::vector<std::uint8_t> makeDocx(const DocxSpec& spec) {
-    return zipParts(docxParts(spec));
+inline std::vector<std::uint8_t> MakeDocx(const DocxSpec& spec) {
+    return ZipParts(DocxParts(spec));
 }
 
 }  // namespace tagloom::docx::testing

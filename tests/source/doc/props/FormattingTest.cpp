@@ -28,15 +28,15 @@ std::vector<StyleSpec> sampleStyles() {
 
 DocStreams sampleDocument() {
     DocStreams doc;
-    doc.setStylesheet(buildStsh(sampleStyles()));
+    doc.setStylesheet(BuildStsh(sampleStyles()));
     std::array<std::uint8_t, 9> numbered{}, bullets{}, mixed{};
     bullets.fill(23);
     mixed[0] = 23;
-    appendLists(doc.table, doc.fib,
+    AppendLists(doc.table, doc.fib,
                 {{100, false, numbered}, {200, true, bullets}, {300, false, mixed}},
                 {{100, {}}, {200, {}}, {999, {}}, {100, {{1, 23}}}});
     doc.setBinTable(
-        false, {buildChpxFkp({{1000, 1010, {}},
+        false, {BuildChpxFkp({{1000, 1010, {}},
                               {1010, 1020, prl(0x0835, {1})},
                               {1020, 1030, prl(0x0835, {0x81})},
                               {1030, 1040, prl(0x4A30, {kStrong, 0})},
@@ -44,10 +44,10 @@ DocStreams sampleDocument() {
                               {1050, 1060, cat({prl(0x2A3E, {3}), prl(0x083A, {1})})},
                               {1060, 1070, prl(0x0855, {1})}}),
                 // a page that leaves a gap in front of it
-                buildChpxFkp(
+                BuildChpxFkp(
                     {{1080, 1090, prl(0x4A30, {kEmphasis, 0})}, {1090, 1100, prl(0x0835, {1})}})});
     doc.setBinTable(
-        true, {buildPapxFkp({{1000, 1030, 0},
+        true, {BuildPapxFkp({{1000, 1030, 0},
                              {1030, 1050, kHeading},
                              {1050, 1060, kHeading, prl(0x460B, {0, 0})},
                              {1060, 1070, 0, cat({prl(0x460B, {2, 0}), prl(0x260A, {5})})},
@@ -55,7 +55,7 @@ DocStreams sampleDocument() {
                              {1080, 1090, 0, prl(0x460B, {9, 0})},
                              {1090, 1100, 0, cat({prl(0x460B, {4, 0}), prl(0x260A, {1})})},
                              {1100, 1110, 2, cat({prl(0x460B, {1, 0}), prl(0x260A, {1})})}}),
-               buildPapxFkp({{1110, 1120, 0, cat({prl(0x2416, {1}), prl(0x2417, {1})})},
+               BuildPapxFkp({{1110, 1120, 0, cat({prl(0x2416, {1}), prl(0x2417, {1})})},
                              {1120, 1130, 0, cat({prl(0x2416, {1}), prl(0x6649, {2, 0, 0, 0})}),
                               false, true},
                              {1130, 1140, 0, {}, true},

@@ -37,7 +37,7 @@ TEST(SprmOperandSize, FollowsSpraAndTheVariableLengthRules) {
         {"sprmPChgTabs escape cut short", 0xC615, {255, 3, 0}, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(sprmOperandSize(c.sprm, c.rest), c.size) << c.what;
+        EXPECT_EQ(SprmOperandSize(c.sprm, c.rest), c.size) << c.what;
     }
 }
 
@@ -47,17 +47,17 @@ TEST(ForEachPrl, SkipsUnknownSprmsBySizeAndStopsAtATruncatedTail) {
                               prl(0xE0FF, {1, 2, 3}),        // spra 7
                               prl(0x2A3E, {3})});            // sprmCKul
     std::vector<std::uint16_t> seen;
-    forEachPrl(grpprl, [&](const Prl& p) { seen.push_back(p.sprm); });
+    ForEachPrl(grpprl, [&](const Prl& p) { seen.push_back(p.sprm); });
     EXPECT_EQ(seen, (std::vector<std::uint16_t>{0x0835, 0xC63E, 0xE0FF, 0x2A3E}));
 
     const Bytes cut =
         cat({prl(0x0835, {1}), Bytes{0x30, 0x4A, 1}});  // sprmCIstd with one of two bytes
     seen.clear();
-    forEachPrl(cut, [&](const Prl& p) { seen.push_back(p.sprm); });
+    ForEachPrl(cut, [&](const Prl& p) { seen.push_back(p.sprm); });
     EXPECT_EQ(seen, (std::vector<std::uint16_t>{0x0835}));
 
     const Bytes odd{0x35};
-    forEachPrl(odd, [&](const Prl&) { ADD_FAILURE() << "a single byte holds no Prl"; });
+    ForEachPrl(odd, [&](const Prl&) { ADD_FAILURE() << "a single byte holds no Prl"; });
 }
 
 // Toggle operands refer to the value of the style beneath, whatever came before them in the
@@ -127,7 +127,7 @@ TEST(UnderlineFromKul, MapsToWordsUnderlineNumbers) {
         {0, UnderlineNone},   {1, UnderlineSingle}, {2, UnderlineWords}, {3, UnderlineDouble},
         {4, UnderlineDotted}, {6, UnderlineThick},  {7, UnderlineOther}, {11, UnderlineOther},
         {43, UnderlineOther}, {5, UnderlineOther}};
-    for (const auto& [kul, wd] : cases) EXPECT_EQ(underlineFromKul(kul), wd) << int(kul);
+    for (const auto& [kul, wd] : cases) EXPECT_EQ(UnderlineFromKul(kul), wd) << int(kul);
 }
 
 TEST(ParaDelta, TableDepthAndListSprms) {

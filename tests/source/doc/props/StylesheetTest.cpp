@@ -8,7 +8,7 @@
 namespace tagloom::doc {
 namespace {
 
-using testing::buildStsh;
+using testing::BuildStsh;
 using testing::Bytes;
 using testing::cat;
 using testing::DocStreams;
@@ -17,7 +17,7 @@ using testing::StyleSpec;
 
 Formatting formattingWith(const std::vector<StyleSpec>& styles, std::uint16_t cbStdBase = 10) {
     DocStreams doc;
-    doc.setStylesheet(buildStsh(styles, cbStdBase));
+    doc.setStylesheet(BuildStsh(styles, cbStdBase));
     return Formatting(doc.fib, doc.wordDocument, doc.table, "styles.doc");
 }
 
@@ -54,7 +54,7 @@ TEST(Stylesheet, ReadsUpxsByKind) {
     specs[2] = {u"Odd sizes",    1, 0, 0x0FFE, prl(0x260A, {1}),
                 prl(0x2A3E, {3})};  // odd UPX sizes: padding
     DocStreams doc;
-    doc.setStylesheet(buildStsh(specs));
+    doc.setStylesheet(BuildStsh(specs));
     const std::vector<Style> styles =
         readStylesheet(doc.table, doc.fib.fcStshf, doc.fib.lcbStshf, "x");
     ASSERT_EQ(styles.size(), 3u);
@@ -72,7 +72,7 @@ TEST(Stylesheet, DamagedStylesheetsGiveSourceErrorsNamingTheStyle) {
     specs[0] = {u"Normal", 1, 0x0FFF, 0};
     specs[1] = {u"Heading", 1, 0, 1, prl(0x460B, {2, 0})};
     specs[2] = {u"Last", 1, 0};
-    const Bytes good = buildStsh(specs);
+    const Bytes good = BuildStsh(specs);
 
     const auto expectError = [](const Bytes& stsh, std::uint32_t lcb, const std::string& reason) {
         try {
@@ -112,7 +112,7 @@ TEST(Stylesheet, BaseChainsWithLoopsEnd) {
     specs[3] = {u"Self", 1, 3, 0x0FFE, {}, prl(0x0835, {1})};       // based on itself
     specs[4] = {u"Nowhere", 1, 900, 0x0FFE, {}, prl(0x2A3E, {1})};  // base beyond the stylesheet
     DocStreams doc;
-    doc.setStylesheet(buildStsh(specs));
+    doc.setStylesheet(BuildStsh(specs));
     const Formatting f(doc.fib, doc.wordDocument, doc.table, "loop.doc");
     std::vector<CharRun> runs;
     for (std::uint16_t istd = 1; istd <= 4; ++istd) f.charRuns(0, 10, istd, runs);

@@ -18,7 +18,7 @@ using test::Doc6;
 using Bytes = std::vector<std::uint8_t>;
 
 std::unique_ptr<StoredDocument> read(const Bytes& stream) {
-    return readDocStreams(stream, {}, "w6.doc");
+    return ReadDocStreams(stream, {}, "w6.doc");
 }
 
 std::string errorOf(const Bytes& stream) {
@@ -377,7 +377,7 @@ std::unique_ptr<StoredDocument> readCorpus(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     const ole::CompoundFile file({std::istreambuf_iterator<char>(in), {}},
                                  path.filename().string());
-    return readDocDocument(file, path.filename().string());
+    return ReadDocDocument(file, path.filename().string());
 }
 
 TEST(Word6, CorpusFiles) {
