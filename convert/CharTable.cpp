@@ -135,7 +135,7 @@ void ApplyCharTable(std::string& working, const CharTable& table) {
             continue;
         }
         const std::size_t start = pos;
-        const char32_t cp = utf8::next(working, pos);
+        const char32_t cp = utf8::Next(working, pos);
         const auto found = replacement.find(cp);
         if (found != replacement.end() && !(cp == 0xFFFD && pos - start == 1)) {
             out += found->second;
@@ -149,7 +149,7 @@ void ApplyCharTable(std::string& working, const CharTable& table) {
 EntityTable LoadEntityTable(const std::filesystem::path& file) {
     EntityTable entities;
     try {
-        entities.table = ParseCharTable(readWholeFile(file));
+        entities.table = ParseCharTable(ReadWholeFile(file));
     } catch (const FileReadError& e) {
         entities.problem = "the entity table " + QuotedText(file.string()) + " " + e.reason() +
                            "; nothing was written";

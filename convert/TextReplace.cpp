@@ -34,8 +34,8 @@ std::string EscapedValue(std::string_view text) {
         if (c >= 0x80) {
             // Well-formed characters stay; a broken sequence and the two non-characters
             // XML forbids do not.
-            const char32_t cp = utf8::next(text, pos);
-            utf8::append(out, cp == 0xFFFE || cp == 0xFFFF ? U' ' : cp);
+            const char32_t cp = utf8::Next(text, pos);
+            utf8::Append(out, cp == 0xFFFE || cp == 0xFFFF ? U' ' : cp);
             continue;
         }
         ++pos;

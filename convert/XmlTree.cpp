@@ -50,7 +50,7 @@ void appendEscaped(std::string& out, std::string_view text, bool attribute) {
         const unsigned char c = static_cast<unsigned char>(text[pos]);
         if (c >= 0x80) {
             const std::size_t start = pos;
-            const char32_t cp = utf8::next(text, pos);
+            const char32_t cp = utf8::Next(text, pos);
             if (isForbidden(cp)) {
                 out.push_back(' ');
             } else {
@@ -103,7 +103,7 @@ bool IsXmlName(std::string_view name) {
     bool first = true;
     while (pos < name.size()) {
         const std::size_t before = pos;
-        const char32_t c = utf8::next(name, pos);
+        const char32_t c = utf8::Next(name, pos);
         if (c == 0xFFFD && pos - before == 1 && static_cast<unsigned char>(name[before]) >= 0x80)
             return false;  // malformed UTF-8
         if (first ? !isNameStartChar(c) : !isNameChar(c)) return false;
@@ -186,7 +186,7 @@ std::optional<std::vector<std::string_view>> TagTextAttributes(std::string_view 
                 continue;
             }
             const std::size_t before = pos;
-            const char32_t c = utf8::next(text, pos);
+            const char32_t c = utf8::Next(text, pos);
             if (isForbidden(c)) return std::nullopt;
             if (c == 0xFFFD && pos - before == 1 &&
                 static_cast<unsigned char>(text[before]) >= 0x80)

@@ -167,7 +167,7 @@ void readWhole(const BatchedPart& part,
 
 }  // namespace
 
-void readInBatches(const BatchedPart& part,
+void ReadInBatches(const BatchedPart& part,
                    const std::function<std::string(pugi::xml_node root)>& onRoot,
                    const std::function<void(pugi::xml_node fragment)>& onBatch) {
     std::vector<char>& bytes = *part.bytes;
