@@ -89,31 +89,24 @@ template <class Emit>
 void layOutInto(const std::string& working, Emit emit) {
     const char* text = working.data();
     const std::size_t size = working.size();
-    const auto next = [&](char c, std::size_t from) {
-        const void* found = from < size ? std::memchr(text + from, c, size - from) : nullptr;
-        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text) : size;
-    };
     std::size_t pos = 0;
-    std::size_t nextOpen = next('<', 0);
-    std::size_t nextClose = next('>', 0);
+    std::size_t stop = 0;
     while (true) {
-        const std::size_t stop = std::min(nextOpen, nextClose);
+        // Tags stand close together: a plain loop finds the next one sooner than a library
+        // search started anew for each.
+        while (stop < size && text[stop] != '<' && text[stop] != '>') ++stop;
         emit(std::string_view(text + pos, stop - pos));
         if (stop == size) break;
         if (text[stop] == '>') {
             const bool endTagFollows =
                 stop + 2 < size && text[stop + 1] == '<' && text[stop + 2] == '/';
             emit(endTagFollows ? ">" : ">\r\n");
-            nextClose = next('>', stop + 1);
+        } else if (stop + 1 < size && text[stop + 1] == '/') {
+            emit(stop > 0 && text[stop - 1] == '>' ? "<" : "\r\n<");
         } else {
-            if (stop + 1 < size && text[stop + 1] == '/') {
-                emit(stop > 0 && text[stop - 1] == '>' ? "<" : "\r\n<");
-            } else {
-                emit("\r\n\r\n<");
-            }
-            nextOpen = next('<', stop + 1);
+            emit("\r\n\r\n<");
         }
-        pos = stop + 1;
+        pos = ++stop;
     }
 }
 
