@@ -1,6 +1,6 @@
-// The windows' entry point, which start-up is handed by main: the Qt windows in app/gui, or a
-// stand-in (WindowsStub.cpp) in a build without them. The shell library never names it, so it
-// does not depend on the windows that depend on it.
+// The windows' entry points, which start-up is handed by main: the Qt windows in app/gui,
+// loaded from the window module, or a stand-in (WindowsStub.cpp) in a build without them. The
+// shell library never names them, so it does not depend on the windows that depend on it.
 #pragma once
 
 #include "app/MainState.h"
@@ -12,6 +12,12 @@ namespace tagloom {
 // and only start-up's interactive road calls it, after checking that a display exists.
 using WindowStart = int (*)(MainState& state, int argc, char** argv);
 
+// The windows themselves, in app/gui: the window module's entry, and the windows' tests.
 int startWindows(MainState& state, int argc, char** argv);
+
+// The windows as the program opens them (a WindowStart): loads the window module beside the
+// program and starts it. When it cannot be loaded, or the build has no windows, says why
+// (naming the module and the loader's reason) and returns kExitNoWindows.
+int LoadWindows(MainState& state, int argc, char** argv);
 
 }  // namespace tagloom

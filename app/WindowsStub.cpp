@@ -6,7 +6,7 @@
 
 namespace tagloom {
 
-int startWindows(MainState& state, int argc, char** argv) {
+int LoadWindows(MainState& state, int argc, char** argv) {
     (void)state;
     (void)argc;
     (void)argv;

@@ -2,5 +2,5 @@
 #include "app/Windows.h"
 
 int main(int argc, char** argv) {
-    return tagloom::Main(argc, argv, tagloom::startWindows);
+    return tagloom::Main(argc, argv, tagloom::LoadWindows);
 }

@@ -27,8 +27,8 @@ namespace tagloom {
 // MarkInlineFormats for element text; for an attribute value, the same text without markers.
 std::string PrepareParagraphText(const ConversionInput& input, std::int64_t paragraph,
                                  std::string_view rawText, InlineOutput output);
-// The paragraph's footnotes as marked text of their own, for a paragraph whose text goes into an
-// attribute; empty when footnotes are off or there are none.
+// What of a paragraph whose text goes into an attribute cannot stand in the value: its links
+// (with their text) and footnotes in order, as marked text of their own; empty when there are none.
 std::string NotesAlone(const ConversionInput& input, std::int64_t paragraph,
                        std::string_view rawText);
 
@@ -344,8 +344,8 @@ RunResult Run::convertParagraph(std::int64_t i) {
     if (row.ignoreText == 1) marked.clear();
 
     if (dynamic) {
-        // The text went into an attribute, where no footnote element can stand: the element
-        // holds the notes alone, ahead of what later paragraphs hang under it.
+        // The text went into an attribute, where no link or footnote element can stand: the
+        // element holds them alone, ahead of what later paragraphs hang under it.
         tree_.setText(element, NotesAlone(input_, i, raw));
     } else if (!row.childElement.empty() && !fallback) {
         tree_.setText(element,
@@ -477,11 +477,9 @@ std::string PrepareParagraphText(const ConversionInput& input, std::int64_t para
 
 std::string NotesAlone(const ConversionInput& input, std::int64_t paragraph,
                        std::string_view rawText) {
-    if (input.rules.chkFussnote != 1 || !input.document) return {};
-    std::string text = MarkFootnotes(*input.document, paragraph, input.rules,
-                                     static_cast<std::int64_t>(utf8::length(rawText)));
-    cleanUp(text, input.rules, InlineOutput::Markers);
-    return text;
+    if ((input.rules.chkFussnote != 1 && input.rules.chkHyperlinks != 1) || !input.document)
+        return {};
+    return PrepareParagraphText(input, paragraph, rawText, InlineOutput::Beside);
 }
 
 std::string MarkInlineFormats(const ConversionInput& input, std::int64_t paragraph,

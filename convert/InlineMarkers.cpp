@@ -124,21 +124,28 @@ std::string replaceDocExtension(const std::string& address, const std::string& r
 }
 
 // A link address for "attribute='address'" inside element text: the saved form leaves an
-// apostrophe as it is, and the clean-up would make a line break a marker and an object
-// character a comment inside the value.
+// apostrophe as it is, the clean-up would make dashes hyphens, drop an optional hyphen and make
+// a line break a marker, and an object character would become a comment inside the value.
 std::string addressValue(const RuleSet& rules, std::string address) {
     if (!rules.txtHyperlinkReplace.empty())
         address = replaceDocExtension(address, rules.txtHyperlinkReplace);
     std::string out;
     out.reserve(address.size());
-    for (char c : address) {
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        const char c = address[i];
         if (c == '\'') {
             out += markers::kApostrophe;
         } else if (c == '\t') {
             out += markers::kTab;
-        } else if (c == '\x01' || c == '\x0B' || c == '\r' || c == '\n' || c == markers::kOpen ||
-                   c == markers::kClose) {
+        } else if (c == '\x01' || c == '\x0B' || c == '\x1F' || c == '\r' || c == '\n' ||
+                   c == markers::kOpen || c == markers::kClose) {
             out.push_back(' ');
+        } else if (c == '\xE2' && address.compare(i + 1, 2, "\x80\x93") == 0) {
+            out += markers::kEnDash;
+            i += 2;
+        } else if (c == '\xE2' && address.compare(i + 1, 2, "\x80\x94") == 0) {
+            out += markers::kEmDash;
+            i += 2;
         } else {
             out.push_back(c);
         }
@@ -149,17 +156,20 @@ std::string addressValue(const RuleSet& rules, std::string address) {
 class Marker {
 public:
     Marker(const RuleSet& rules, std::string_view text, InlineOutput output)
-        : rules_(rules), text_(text), output_(output) {
+        : rules_(rules),
+          text_(text),
+          output_(output),
+          optionalHyphens_(text.find('\x1F') != std::string_view::npos) {
         out_.reserve(text.size() + text.size() / 8 + 64);
     }
 
     std::string build(std::vector<FormatSpan> spans, const std::vector<LinkPlace>& links,
                       const std::vector<const FootnoteRef*>& notes);
-    void emitNote(const FootnoteRef& note);
-    std::string take() { return std::move(out_); }
 
 private:
+    void emitNote(const FootnoteRef& note);
     void copyTo(std::int64_t place);
+    void closeFormat(std::string_view start, std::string_view end);
     void skipTo(std::int64_t place);
     void closeAt(std::int64_t place, std::vector<int>& reopen);
     void open(std::vector<int>& openers);
@@ -168,6 +178,7 @@ private:
     const RuleSet& rules_;
     std::string_view text_;
     InlineOutput output_;
+    bool optionalHyphens_;  // the text holds some, which go here as in the clean-up
     std::string out_;
     std::size_t byte_ = 0;    // in text_
     std::int64_t place_ = 0;  // characters of text_ before byte_
@@ -178,7 +189,20 @@ private:
 void Marker::copyTo(std::int64_t place) {
     const std::size_t from = byte_;
     skipTo(place);
+    const std::size_t at = out_.size();
     out_.append(text_.substr(from, byte_ - from));
+    // Dropped here already, so that a run over nothing else is seen to be empty.
+    if (optionalHyphens_)
+        out_.erase(std::remove(out_.begin() + at, out_.end(), '\x1F'), out_.end());
+}
+
+// Ends a format's element; one with nothing in it is not written at all.
+void Marker::closeFormat(std::string_view start, std::string_view end) {
+    if (out_.ends_with(start)) {
+        out_.resize(out_.size() - start.size());
+    } else {
+        out_ += end;
+    }
 }
 
 void Marker::skipTo(std::int64_t place) {
@@ -203,7 +227,8 @@ void Marker::closeAt(std::int64_t place, std::vector<int>& reopen) {
     if (deepest == open_.size()) return;
     for (std::size_t i = open_.size(); i-- > deepest;) {
         const FormatSpan& span = spans_[static_cast<std::size_t>(open_[i])];
-        out_ += kFormats[static_cast<std::size_t>(span.format)].end;
+        const FormatKind& kind = kFormats[static_cast<std::size_t>(span.format)];
+        closeFormat(kind.start, kind.end);
         if (span.end > place) reopen.push_back(open_[i]);
     }
     open_.resize(deepest);
@@ -277,7 +302,7 @@ std::string Marker::build(std::vector<FormatSpan> spans, const std::vector<LinkP
     std::sort(spans_.begin(), spans_.end(), [](const FormatSpan& a, const FormatSpan& b) {
         return a.start != b.start ? a.start < b.start : a.end > b.end;
     });
-    const bool marked = output_ == InlineOutput::Markers;
+    const bool marked = output_ != InlineOutput::PlainText;  // links written
     std::size_t nextSpan = 0;
     std::size_t nextNote = 0;
     std::size_t nextLink = 0;
@@ -297,7 +322,11 @@ std::string Marker::build(std::vector<FormatSpan> spans, const std::vector<LinkP
         }
         if (place == kNowhere) break;
 
-        copyTo(place);
+        if (inLink || output_ != InlineOutput::Beside) {
+            copyTo(place);
+        } else {
+            skipTo(place);
+        }
         openers.clear();
         closeAt(place, openers);
         if (inLink && inLink->end <= place) {
@@ -330,7 +359,7 @@ std::string Marker::build(std::vector<FormatSpan> spans, const std::vector<LinkP
             skipTo(place + 1);
         }
     }
-    copyTo(kNowhere);
+    if (output_ != InlineOutput::Beside) copyTo(kNowhere);
     return std::move(out_);
 }
 
@@ -427,18 +456,6 @@ std::string MarkInlineMarkup(const WordDocument& document, std::int64_t paragrap
     }
 
     return Marker(rules, rawText, output).build(std::move(spans), links, notes);
-}
-
-std::string MarkFootnotes(const WordDocument& document, std::int64_t paragraph,
-                          const RuleSet& rules, std::int64_t length) {
-    Marker marker(rules, {}, InlineOutput::Markers);
-    std::int64_t covered = 0;
-    for (const FootnoteRef& note : document.footnotes(paragraph)) {
-        if (note.offset < covered || note.offset >= length) continue;
-        covered = note.offset + 1;
-        marker.emitNote(note);
-    }
-    return marker.take();
 }
 
 }  // namespace tagloom

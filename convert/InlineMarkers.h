@@ -19,12 +19,21 @@ inline constexpr std::string_view kApostrophe =
 inline constexpr std::string_view kTab =
     "\x0E"
     "tab\x0F";
+// The dashes of a link address, which the text clean-up would make hyphens; the
+// post-processing puts them back, so that the address stays as the document gives it.
+inline constexpr std::string_view kEnDash =
+    "\x0E"
+    "ndash\x0F";
+inline constexpr std::string_view kEmDash =
+    "\x0E"
+    "mdash\x0F";
 }  // namespace markers
 
 // What the marking stage writes.
 enum class InlineOutput : std::uint8_t {
     Markers,    // element text: markers that the post-processing turns into tags
     PlainText,  // an attribute value: no markers, a link's display text, no footnote
+    Beside,     // what a value cannot hold: the links (with their text) and the footnotes alone
 };
 
 // The marking stage: rebuilds the paragraph's raw text with the markers of the formats,
@@ -40,16 +49,13 @@ enum class InlineOutput : std::uint8_t {
 //   where several start at one place the one that ends last opens first;
 // - a hyperlink stands around its own characters, which keep their formats; a run that crosses
 //   a link's edge is cut there, a run that holds a whole link stays around it;
-// - a footnote replaces its reference mark, inside a link too.
+// - a footnote replaces its reference mark, inside a link too;
+// - a format element is never empty: a run over nothing that stays in the text (only the mark,
+//   only optional hyphens, which the clean-up drops anyway) is not written.
 // A format has at most one run open at a time, so no marker is ever doubled: merging doubled
 // markers (chkMergeTags) finds nothing to merge in what this writes.
 std::string MarkInlineMarkup(const WordDocument& document, std::int64_t paragraph,
                              const RuleSet& rules, std::string_view rawText,
                              InlineOutput output = InlineOutput::Markers);
-
-// The paragraph's footnotes one after the other, each as the marking stage writes it, for a
-// paragraph whose text goes into an attribute (length: the text's length in characters).
-std::string MarkFootnotes(const WordDocument& document, std::int64_t paragraph,
-                          const RuleSet& rules, std::int64_t length);
 
 }  // namespace tagloom

@@ -162,6 +162,8 @@ public:
                     rules.cmbHyperlinks);
             add(markers::kApostrophe, "&apos;");
             add(markers::kTab, "&#9;");
+            add(markers::kEnDash, "\xE2\x80\x93");
+            add(markers::kEmDash, "\xE2\x80\x94");
         }
         for (int r = 1; r <= RuleSet::kRows; ++r) {
             const std::string& child = rules.row(r).childElement;
@@ -329,6 +331,8 @@ void replaceMarkersInTurn(std::string& working, std::string& scratch, const Rule
                            markers::kLinkEnd, rules.cmbHyperlinks);
         replaceToken(working, scratch, tokens, markers::kApostrophe, "&apos;");
         replaceToken(working, scratch, tokens, markers::kTab, "&#9;");
+        replaceToken(working, scratch, tokens, markers::kEnDash, "\xE2\x80\x93");
+        replaceToken(working, scratch, tokens, markers::kEmDash, "\xE2\x80\x94");
     }
     if (rules.chkLists == 1) replaceListComments(working, scratch, rules);
     for (int r = 1; r <= RuleSet::kRows; ++r) {

@@ -34,9 +34,15 @@ deb=$(ls "$work"/package/tagloom_*.deb)
 dpkg-deb -f "$deb" Package Version Architecture Depends Recommends
 depends=$(dpkg-deb -f "$deb" Depends)
 
-echo "== every library the program links comes from a package it depends on"
+echo "== every library the program and its window module link comes from a package it depends on"
 dpkg-deb -x "$deb" "$work/root"
-for soname in $(objdump -p "$work/root/usr/bin/tagloom" | awk '$1 == "NEEDED" { print $2 }'); do
+module=usr/lib/tagloom/windows.so
+# The command line starts without Qt: only the window module links it.
+if objdump -p "$work/root/usr/bin/tagloom" | awk '$1 == "NEEDED" { print $2 }' | grep -q Qt; then
+    fail "/usr/bin/tagloom links Qt itself; only /$module should"
+fi
+for soname in $(objdump -p "$work/root/usr/bin/tagloom" "$work/root/$module" |
+    awk '$1 == "NEEDED" { print $2 }' | sort -u); do
     library=$(ldconfig -p | awk -v s="$soname" '$1 == s && !found { print $NF; found = 1 }')
     [ -n "$library" ] || fail "$soname is not on this machine"
     owner=$(dpkg -S "$(readlink -f "$library")" 2>/dev/null || dpkg -S "$library") ||
@@ -46,7 +52,7 @@ for soname in $(objdump -p "$work/root/usr/bin/tagloom" | awk '$1 == "NEEDED" { 
         fail "$soname comes from $owner, which the package does not depend on ($depends)"
 done
 
-for file in usr/bin/tagloom usr/share/tagloom/html_template.txt \
+for file in usr/bin/tagloom "$module" usr/share/tagloom/html_template.txt \
     usr/share/tagloom/char_conversion_table.txt usr/share/tagloom/Tutorial/index.html \
     usr/share/tagloom/examples/example.doc usr/share/tagloom/examples/example.rul \
     usr/share/applications/org.tagloom.tagloom.desktop \
@@ -87,6 +93,10 @@ cmp <(head -n 3 "$prefix/share/tagloom/html_template.txt") <(head -n 3 "$work/ex
     fail "the HTML output does not begin with the installed template"
 "$program" --out-dir "$work/folder" --rules "$examples/example.rul" --jobs 2 "$examples" 2>/dev/null
 cmp "$work/expected.xml" "$work/folder/example.xml" || fail "folder mode converts the example differently"
+# The window opens from the installed module (offscreen: no display needed).
+XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=offscreen TAGLOOM_SCREENSHOT=$work/window.png \
+    "$program" --source "$examples/example.doc" 2>/dev/null || fail "the installed window does not open"
+[ -s "$work/window.png" ] || fail "the installed window took no picture"
 LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$prefix/share/man/man1/tagloom.1.gz" | grep -q -- "--out-dir" ||
     fail "the installed manual page does not render"
 if [ -f /usr/share/bash-completion/bash_completion ]; then

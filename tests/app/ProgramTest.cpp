@@ -768,9 +768,15 @@ TEST_F(Program, HtmlOverTheCorpus) {
             }
             ASSERT_EQ(r.status, 0) << shown << "\n" << r.err;
             pugi::xml_document html;
-            const pugi::xml_parse_result parsed = html.load_file(target.c_str());
+            const pugi::xml_parse_result parsed = html.load_file(
+                target.c_str(), pugi::parse_default | pugi::parse_comments | pugi::parse_ws_pcdata);
             EXPECT_TRUE(parsed) << shown << ": " << parsed.description() << " at " << parsed.offset;
             EXPECT_TRUE(html.child("html").child("body")) << shown;
+            // No format element is empty, as a formatted paragraph or cell mark would give (an
+            // object's comment and a blank count as content).
+            EXPECT_TRUE(
+                html.select_nodes("//*[self::strong or self::em or self::u][not(node())]").empty())
+                << shown;
             ++converted;
         }
     }

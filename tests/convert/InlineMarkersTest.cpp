@@ -48,10 +48,17 @@ HyperlinkSpan link(std::int64_t start, std::int64_t length, std::string address,
 TEST(InlineMarkers, FormatRuns) {
     check({
         {"whole paragraph", {.text = "abc", .runs = {{0, 4, kBold}}}, "[b]abc[/b]"},
-        {"empty paragraph with a bold mark", {.text = "", .runs = {{0, 1, kBold}}}, "[b][/b]"},
-        {"only the mark bold: an empty element behind the text",
-         {.text = "abc", .runs = {{3, 1, kBold}}},
-         "abc[b][/b]"},
+        {"empty paragraph with a bold mark: no empty element",
+         {.text = "", .runs = {{0, 1, kBold}}},
+         ""},
+        {"only the mark bold (a table cell's end after italic text): no empty element",
+         {.text = "abc", .runs = {{0, 3, kItalic}, {3, 1, kBold}}},
+         "[i]abc[/i]"},
+        {"a run over optional hyphens only: nothing, and the hyphens go",
+         {.text = "a\x1F\x1F"
+                  "b",
+          .runs = {{1, 2, kSmallCaps}, {3, 1, kSingle}}},
+         "a[ul]b[/ul]"},
         {"from the third character, mark plain",
          {.text = "abcdef", .runs = {{2, 4, kBold}}},
          "ab[b]cdef[/b]"},
@@ -104,6 +111,9 @@ TEST(InlineMarkers, RunsOfSeveralFormatsNest) {
         {"italic over the end of bold is closed and reopened",
          {.text = "abcdefgh", .runs = {{0, 2, kBold}, {2, 2, kBoldItalic}, {4, 2, kItalic}}},
          "[b]ab[i]cd[/i][/b][i]ef[/i]gh"},
+        {"a piece reopened over nothing that stays is not written",
+         {.text = "ab\x1F", .runs = {{0, 1, kBold}, {1, 1, kBoldItalic}, {2, 2, kItalic}}},
+         "[b]a[i]b[/i][/b]"},
         {"three formats in steps",
          {.text = "abcdef",
           .runs = {{0, 1, kBold},
@@ -218,6 +228,10 @@ TEST(InlineMarkers, Hyperlinks) {
         {"a footnote inside a link stays in place",
          {.text = "ab*cd", .footnotes = {note(2, "N")}, .hyperlinks = {link(0, 4, "x", "ab*c")}},
          "[a] href='x'[>a]ab[fn][>fn]N[/fn]c[/a]d"},
+        {"dashes in the address are kept apart from the text's",
+         {.text = "a\xE2\x80\x93z",
+          .hyperlinks = {link(0, 3, "x/a\xE2\x80\x93z\xE2\x80\x94\x1F.doc", "a-z")}},
+         "[a] href='x/a[ndash]z[mdash] .html'[>a]a\xE2\x80\x93z[/a]"},
         {"links off: the characters stay",
          {.text = "abc", .hyperlinks = {link(0, 3, "x", "abc")}},
          "abc",
@@ -225,7 +239,7 @@ TEST(InlineMarkers, Hyperlinks) {
     });
 }
 
-TEST(InlineMarkers, PlainTextForAttributes) {
+TEST(InlineMarkers, PlainTextForAttributesAndWhatStandsBeside) {
     check(
         {
             {"formats dropped, link characters kept, footnote dropped",
@@ -240,6 +254,17 @@ TEST(InlineMarkers, PlainTextForAttributes) {
              [](RuleSet& r) { r.chkFussnote = 0; }},
         },
         InlineOutput::PlainText);
+    check(
+        {
+            {"only the links, with their text, and the footnotes, in order; no formats",
+             {.text = "a link*b*c",
+              .runs = {{0, 11, kBold}},
+              .footnotes = {note(6, "N", 1), note(8, "M", 2)},
+              .hyperlinks = {link(2, 5, "x.doc", "link*")}},
+             "[a] href='x.html'[>a]link[fn][>fn]N[/fn][/a][fn][>fn]M[/fn]"},
+            {"nothing to stand beside the value", {.text = "plain"}, ""},
+        },
+        InlineOutput::Beside);
 }
 
 // Answers exactly what it was given, the way a reader with rough edges might.

@@ -139,16 +139,45 @@ TEST(InlineOutput, TagsInTheFinishedText) {
         {"a footnote inside a link stays in place",
          {.text = "a li*nk", .footnotes = {{4, "N", 1}}, .hyperlinks = {{2, 5, "x", "li*nk"}}},
          "<p>a <a href='x'>li<note>N</note>nk</a></p>"},
-        {"dynamic attribute: plain text; the element holds the footnotes",
+        {"dynamic attribute: plain text; the element holds the links and the footnotes",
          {.text = "a <L>*\x0B"
                   "b\x02",
           .runs = {{0, 2, kBold}},
           .footnotes = {{5, "N", 1}, {8, "M\x0Bn", 2}},
           .hyperlinks = {{2, 3, "x", "<L>"}}},
-         "<p title=\"a &lt;L&gt; b\"><note>N</note><note>M<br/>n</note></p>",
+         "<p title=\"a &lt;L&gt; b\"><a href='x'>&lt;L&gt;</a><note>N</note><note>M<br/>n</note>"
+         "</p>",
          [](RuleSet& r) {
              r.row(1).slot(1) = {"title", "", -1};
          }},
+        {"dynamic attribute: a footnote inside a link stays inside it",
+         {.text = "see li*nk\xE2\x80\x93x",
+          .footnotes = {{6, "N", 1}},
+          .hyperlinks = {{4, 7,
+                          "http://h/a\xE2\x80\x93"
+                          "b.doc",
+                          "li*nk-x"}}},
+         "<p title=\"see link-x\"><a href='http://h/a\xE2\x80\x93"
+         "b.html'>li<note>N</note>nk-x</a></p>",
+         [](RuleSet& r) {
+             r.row(1).slot(1) = {"title", "", -1};
+         }},
+        {"dynamic attribute, links off: nothing beside the value",
+         {.text = "a link", .hyperlinks = {{2, 4, "x", "link"}}},
+         "<p title=\"a link\"></p>",
+         [](RuleSet& r) {
+             r.row(1).slot(1) = {"title", "", -1};
+             r.chkHyperlinks = 0;
+         }},
+        {"no empty format element: a bold mark after italic text, a bold reference mark with "
+         "footnotes off",
+         {.text = "ab\x02", .runs = {{0, 2, kItalic}, {2, 2, kBold}}, .footnotes = {{2, "N", 1}}},
+         "<p><i>ab</i></p>",
+         [](RuleSet& r) { r.chkFussnote = 0; }},
+        {"a paragraph with only a bold mark is empty, and goes with empty paragraphs",
+         {.text = "", .runs = {{0, 1, kBold}}},
+         "",
+         [](RuleSet& r) { r.mnuIgnoreEmptyP = -1; }},
         {"dynamic attribute, footnotes off: no note and no mark",
          {.text = "a*", .footnotes = {{1, "N", 1}}},
          "<p title=\"a\"></p>",

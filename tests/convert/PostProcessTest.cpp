@@ -81,6 +81,19 @@ TEST(PostProcess, MarkersBecomeTags) {
          [](RuleSet& r) { r.chkFussnote = 1; }, "a<note n=' 1'>note</note>"},
         {"hyperlink", "{hl-start} href='r.html'{hl-spitz}R{hl-end}",
          [](RuleSet& r) { r.chkHyperlinks = 1; }, "<a href='r.html'>R</a>"},
+        {"address tokens back as the characters, in one pass",
+         "{hl-start} href='a{apos}b{tab}c{ndash}d{mdash}'{hl-spitz}R{hl-end}",
+         [](RuleSet& r) { r.chkHyperlinks = 1; },
+         "<a href='a&apos;b&#9;c\xE2\x80\x93"
+         "d\xE2\x80\x94'>R</a>"},
+        {"address tokens back as the characters, replaced in turn",
+         "{hl-start} href='a{apos}b{tab}c{ndash}d{mdash}'{hl-spitz}R{hl-end}",
+         [](RuleSet& r) {
+             r.chkHyperlinks = 1;
+             r.cmbHyperlinks = "a title='!'";
+         },
+         "<a title='!' href='a&apos;b&#9;c\xE2\x80\x93"
+         "d\xE2\x80\x94'>R</a>"},
         {"lists with items",
          "<!--LIST-65454-start--><!--li-65454-start--><p>x</"
          "p><!--li-65454-end--><!--LIST-65454-end-->",

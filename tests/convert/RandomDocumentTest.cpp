@@ -321,13 +321,31 @@ TEST(RandomDocuments, RefusedByNameOrWellFormedWithTheTextInOrder) {
         const pugi::xml_parse_result parsed = xml.load_buffer(
             output.data(), output.size(), pugi::parse_default | pugi::parse_ws_pcdata);
         Found found;
+        found.addressName = input.rules.txtHyperlinkAttribute;
         found.walk(xml);
         const Expected expected = expectedOutput(input);
+        // No format element is empty.
+        bool emptyFormat = false;
+        if (input.rules.chkSpecial == 1) {
+            for (const std::string* tag :
+                 {&input.rules.cmbSpecialBold, &input.rules.cmbSpecialItalics,
+                  &input.rules.cmbSpezialUnderline, &input.rules.cmbSpecialSmallCaps}) {
+                emptyFormat = emptyFormat ||
+                              (!tag->empty() &&
+                               output.find("<" + *tag + "></" + std::string(EndName(*tag)) + ">") !=
+                                   std::string::npos);
+            }
+        }
+        // Addresses come out as given (compared where no ".doc" replacement changes them).
+        const bool addressesKept = !input.rules.txtHyperlinkReplace.empty() ||
+                                   input.rules.txtHyperlinkAttribute.empty() ||
+                                   found.addresses == expected.addresses;
         // The broken texts of fields not in use do no harm; any other must have been refused.
         const bool ok = parsed && output.find_first_of("\x0E\x0F") == std::string::npos &&
                         found.text == expected.text && found.titles == expected.titles &&
                         found.footnotes == expected.footnotes && found.links == expected.links &&
-                        (input.rules.txtListItem.empty() || found.items == expected.items);
+                        (input.rules.txtListItem.empty() || found.items == expected.items) &&
+                        !emptyFormat && addressesKept;
         if (!ok) {
             ++failures;
             ADD_FAILURE() << "case " << c << ": " << parsed.description() << " at " << parsed.offset
@@ -335,7 +353,9 @@ TEST(RandomDocuments, RefusedByNameOrWellFormedWithTheTextInOrder) {
                           << "\nexpected: " << describe(expected.text) << "\nfootnotes "
                           << found.footnotes << "/" << expected.footnotes << ", links "
                           << found.links << "/" << expected.links << ", items " << found.items
-                          << "/" << expected.items << "\ndocument:" << describeDocument(paragraphs);
+                          << "/" << expected.items << (emptyFormat ? ", an empty format" : "")
+                          << (addressesKept ? "" : ", addresses changed")
+                          << "\ndocument:" << describeDocument(paragraphs);
         }
     }
     std::printf("%d random documents, %d refused\n", cases, refused);

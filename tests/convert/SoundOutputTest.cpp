@@ -206,7 +206,9 @@ TEST(SoundOutput, AttributeValuesKeepTabsAndLineEnds) {
               "<body><p title=\"a&#9;b\" data=\"x&#10;y\"></p></body>\r\n");
 }
 
-TEST(SoundOutput, DocExtensionReplacedAtTheEndOfThePathOnly) {
+// Link addresses come out as the document gives them, escaped, with only a ".doc" or ".docx"
+// extension at the end of the path replaced.
+TEST(SoundOutput, LinkAddressesKeepTheirCharacters) {
     struct Case {
         std::string address;
         std::string expected;
@@ -220,6 +222,16 @@ TEST(SoundOutput, DocExtensionReplacedAtTheEndOfThePathOnly) {
         {"http://files.doc", "http://files.doc"},
         {"http://host/files.doc/more", "http://host/files.doc/more"},
         {"report.docs", "report.docs"},
+        {"https://en.wikipedia.org/wiki/1914\xE2\x80\x93"
+         "1918_flu?a=\xE2\x80\x94&b=1",
+         "https://en.wikipedia.org/wiki/1914\xE2\x80\x93"
+         "1918_flu?a=\xE2\x80\x94&amp;b=1"},
+        {"\xE2\x80\x94"
+         "a\xE2\x80\xA6"
+         "b\xE2\x80\x93.doc",
+         "\xE2\x80\x94"
+         "a\xE2\x80\xA6"
+         "b\xE2\x80\x93.html"},
     };
     for (const Case& c : cases) {
         ConversionInput input =

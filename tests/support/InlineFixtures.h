@@ -23,7 +23,7 @@ inline constexpr CharFormat kDouble{.underline = UnderlineDouble};
 
 // Expected texts name the markers briefly: [b] [/b], [i] [/i], [ul] [/ul], [sc] [/sc];
 // a footnote [fn] attributes [>fn] text [/fn]; a link [a] attributes [>a] text [/a];
-// ['] and [tab] the apostrophe and tab tokens of addresses.
+// ['], [tab], [ndash] and [mdash] the apostrophe, tab and dash tokens of addresses.
 inline std::string expandMarkers(std::string text) {
     const std::pair<std::string_view, std::string_view> names[] = {
         {"[b]", markers::kBoldStart},       {"[/b]", markers::kBoldEnd},
@@ -34,6 +34,7 @@ inline std::string expandMarkers(std::string text) {
         {"[/fn]", markers::kFootnoteEnd},   {"[a]", markers::kLinkStart},
         {"[>a]", markers::kLinkSpitz},      {"[/a]", markers::kLinkEnd},
         {"[']", markers::kApostrophe},      {"[tab]", markers::kTab},
+        {"[ndash]", markers::kEnDash},      {"[mdash]", markers::kEmDash},
     };
     for (const auto& [brief, marker] : names) ReplaceAll(text, brief, marker);
     return text;

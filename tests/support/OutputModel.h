@@ -107,20 +107,47 @@ inline MarkedText expectedText(const WordDocument& document, std::int64_t paragr
     return cleanedUp(text, rules, plain);
 }
 
-// The notes of a paragraph whose text went into an attribute: after its element, unformatted.
+// What stands inside the element of a paragraph whose text went into an attribute: the links'
+// own characters and the footnotes' texts, in order and unformatted.
 inline MarkedText expectedNotesBeside(const WordDocument& document, std::int64_t paragraph,
                                       const RuleSet& rules) {
     MarkedText text;
-    if (rules.chkFussnote != 1) return text;
-    for (const FootnoteRef& note : document.footnotes(paragraph)) {
-        for (char32_t c : utf8::toCodePoints(note.text)) text.append(c == '\r' ? U' ' : c, 0);
+    const bool notes = rules.chkFussnote == 1;
+    const bool links = rules.chkHyperlinks == 1;
+    if (!notes && !links) return text;
+    const std::u32string raw = utf8::toCodePoints(document.paragraphText(paragraph));
+    const auto footnotes = document.footnotes(paragraph);
+    const auto hyperlinks = document.hyperlinks(paragraph);
+    for (std::size_t p = 0; p < raw.size(); ++p) {
+        const auto at = static_cast<std::int64_t>(p);
+        const auto note = std::find_if(footnotes.begin(), footnotes.end(),
+                                       [&](auto& n) { return n.offset == at; });
+        const bool inLink =
+            links && std::any_of(hyperlinks.begin(), hyperlinks.end(),
+                                 [&](auto& l) { return l.start <= at && at < l.start + l.length; });
+        if (note != footnotes.end()) {
+            if (!notes) continue;
+            for (char32_t c : utf8::toCodePoints(note->text)) text.append(c == '\r' ? U' ' : c, 0);
+        } else if (inLink) {
+            text.append(raw[p], 0);
+        }
     }
     return cleanedUp(text, rules, false);
 }
 
+// A link's address as the output gives it (without a ".doc" replacement): as in the document,
+// with the characters XML cannot carry as blanks.
+inline std::string expectedAddress(const std::string& address) {
+    std::u32string out;
+    for (char32_t c : utf8::toCodePoints(address))
+        out.push_back((c < 0x20 && c != '\t') || c == 0xFFFE || c == 0xFFFF ? U' ' : c);
+    return utf8::fromCodePoints(out);
+}
+
 struct Expected {
     MarkedText text;
-    std::vector<std::string> titles;  // dynamic attribute values in document order
+    std::vector<std::string> titles;     // dynamic attribute values in document order
+    std::vector<std::string> addresses;  // link addresses in document order
     int footnotes = 0, links = 0, items = 0;
 };
 
@@ -136,12 +163,19 @@ inline Expected expectedOutput(const ConversionInput& input) {
             expected.text.formats.insert(expected.text.formats.end(), text.formats.begin(),
                                          text.formats.end());
         };
+        const auto addLinks = [&] {
+            if (rules.chkHyperlinks != 1) return;
+            expected.links += static_cast<int>(document.hyperlinks(i).size());
+            for (const HyperlinkSpan& link : document.hyperlinks(i))
+                expected.addresses.push_back(expectedAddress(link.address));
+        };
         if (row.slot(1).isDynamic()) {
             expected.titles.push_back(
                 utf8::fromCodePoints(expectedText(document, i, rules, true).text));
             add(expectedNotesBeside(document, i, rules));
             if (rules.chkFussnote == 1)
                 expected.footnotes += static_cast<int>(document.footnotes(i).size());
+            addLinks();
             continue;
         }
         if (row.ignoreText == 1) continue;
@@ -152,15 +186,16 @@ inline Expected expectedOutput(const ConversionInput& input) {
         add(expectedText(document, i, rules, false));
         if (rules.chkFussnote == 1)
             expected.footnotes += static_cast<int>(document.footnotes(i).size());
-        if (rules.chkHyperlinks == 1)
-            expected.links += static_cast<int>(document.hyperlinks(i).size());
+        addLinks();
     }
     return expected;
 }
 
 struct Found {
+    std::string addressName;  // the link address attribute
     MarkedText text;
     std::vector<std::string> titles;
+    std::vector<std::string> addresses;
     int footnotes = 0, links = 0, items = 0;
 
     void walk(const pugi::xml_node& node, std::uint8_t formats = 0) {
@@ -173,6 +208,8 @@ struct Found {
                 const std::string name = child.name();
                 footnotes += name == "fnote";
                 links += name == "hlink";
+                if (name == "hlink" && !addressName.empty())
+                    addresses.push_back(child.attribute(addressName.c_str()).value());
                 items += name == "item";
                 std::uint8_t inner = formats;
                 for (const auto& [tag, bit] : kFormatBits) {
