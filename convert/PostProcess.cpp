@@ -1,6 +1,7 @@
 #include "convert/PostProcess.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <unordered_map>
@@ -85,6 +86,13 @@ void dropMarkers(std::string& working, std::string& out) {
 // line, except that an end tag has one line end before it, and none at all (nor its element's
 // start tag after it) in an empty element. The same as replacing ">" by ">\r\n", "<" by
 // "\r\n\r\n<", then "\r\n</" by "</" and ">\r\n\r\n</" by "></", one after the other.
+// Whether any of the eight bytes of word is c.
+bool hasByte(std::uint64_t word, char c) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
 template <class Emit>
 void layOutInto(const std::string& working, Emit emit) {
     const char* text = working.data();
@@ -92,8 +100,14 @@ void layOutInto(const std::string& working, Emit emit) {
     std::size_t pos = 0;
     std::size_t stop = 0;
     while (true) {
-        // Tags stand close together: a plain loop finds the next one sooner than a library
-        // search started anew for each.
+        // Tags stand close together: a plain loop, eight bytes at a time, finds the next one
+        // sooner than a library search started anew for each.
+        while (size - stop >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text + stop, 8);
+            if (hasByte(word, '<') || hasByte(word, '>')) break;
+            stop += 8;
+        }
         while (stop < size && text[stop] != '<' && text[stop] != '>') ++stop;
         emit(std::string_view(text + pos, stop - pos));
         if (stop == size) break;
