@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -75,13 +76,51 @@ std::string entityTable(const MainState& state) {
     return (state.programDirectory / kCharTableFile).string();
 }
 
-// The window's message for a style without a row names neither; a script needs both.
-int exitFor(const RunResult& result, RunReporter& reporter) {
+// True when the rule set stopped the run: a style without a row, or a field that is no tag.
+bool stoppedByRules(const RunResult& result) {
+    return result.outcome == RunOutcome::RuleError || result.outcome == RunOutcome::InvalidName;
+}
+
+// The window's message for a style without a row names neither; a script needs both. prefix
+// comes first (the rule file, when the rule set stopped the run).
+int exitFor(const RunResult& result, RunReporter& reporter, const std::string& prefix = "") {
     if (result.outcome == RunOutcome::RuleError && !result.error.empty()) {
-        reporter.message(result.error);
+        reporter.message(prefix + result.error);
     }
     return result.outcome == RunOutcome::Written ? kExitWritten : kExitConversionStopped;
 }
+
+// Holds a run's messages until its outcome is known, so that those of a run the rule set
+// stopped can name the rule file first, as a rule file that cannot be read does; status and
+// progress pass straight on.
+class HeldMessages : public RunReporter {
+public:
+    explicit HeldMessages(RunReporter& out) : out_(out) {}
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+    ~HeldMessages() override { deliver(""); }
+
+    void status(const std::string& text) override { out_.status(text); }
+    void progressMaximum(std::int64_t maximum) override { out_.progressMaximum(maximum); }
+    void progressValue(std::int64_t value) override { out_.progressValue(value); }
+    void message(const std::string& text, const std::string& title) override {
+        held_.emplace_back(text, title);
+    }
+    bool ask(const std::string& question, const std::string& title) override {
+        return out_.ask(question, title);
+    }
+    void elapsed(double seconds) override { out_.elapsed(seconds); }
+
+    // Passes the held messages on, each with prefix first.
+    void deliver(const std::string& prefix) {
+        for (const auto& [text, title] : held_) out_.message(prefix + text, title);
+        held_.clear();
+    }
+
+private:
+    RunReporter& out_;
+    std::vector<std::pair<std::string, std::string>> held_;
+};
 
 std::string oneLine(const std::string& text) {
     std::string line;
@@ -206,7 +245,11 @@ int RunBatch(MainState& state, const CommandLineValues& values, RunReporter& rep
     if (!targetAccepted(values.target, {{"the template", TemplatePath(state.rules)}}, reporter)) {
         return kExitConversionStopped;
     }
-    return exitFor(ConvertClick(state, reporter), reporter);
+    HeldMessages held(reporter);
+    const RunResult result = ConvertClick(state, held);
+    const std::string prefix = stoppedByRules(result) ? QuotedText(values.rules) + ": " : "";
+    held.deliver(prefix);
+    return exitFor(result, reporter, prefix);
 }
 
 int RunHtml(MainState& state, const CommandLineValues& values, RunReporter& reporter,

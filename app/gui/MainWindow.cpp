@@ -44,6 +44,7 @@
 #include "app/gui/SpecialWindow.h"
 #include "base/AtomicFile.h"
 #include "base/FileRead.h"
+#include "base/MessageText.h"
 #include "convert/Conversion.h"
 #include "convert/Template.h"
 #include "rules/DtdImport.h"
@@ -1039,29 +1040,48 @@ void MainWindow::noteRunEnded(const RunResult& result) {
     setViewersEnabled(true);
 }
 
+void MainWindow::convertInBackground(const MainState& before,
+                                     std::function<RunResult(RunReporter&)> conversion,
+                                     std::function<void()> whenWritten) {
+    auto result = std::make_shared<RunResult>();
+    runInBackground([result, conversion = std::move(conversion)](
+                        RunReporter& reporter) { *result = conversion(reporter); },
+                    [this, before, result,
+                     whenWritten = std::move(whenWritten)](const std::exception_ptr& failure) {
+                        if (failure) {
+                            const QString reason = reportUnexpected(failure, before);
+                            setStatus("conversion failed: " + reason);
+                            return;
+                        }
+                        noteRunEnded(*result);
+                        if (result->outcome == RunOutcome::Written && whenWritten) whenWritten();
+                    });
+}
+
 void MainWindow::convert() {
     if (!targetMayBeWritten()) return;
-    const MainState before = state_;
-    auto result = std::make_shared<RunResult>();
-    runInBackground(
-        [this, result](RunReporter& reporter) { *result = ConvertClick(state_, reporter); },
-        [this, before, result](const std::exception_ptr& failure) {
-            if (failure) {
-                const QString reason = reportUnexpected(failure, before);
-                setStatus("conversion failed: " + reason);
-                return;
-            }
-            noteRunEnded(*result);
-        });
+    convertInBackground(state_,
+                        [this](RunReporter& reporter) { return ConvertClick(state_, reporter); });
 }
 
 void MainWindow::convertToHtml() {
     const MainState before = state_;
     const bool saved = !rulesChanged();
+    bool templateRead = false;
     try {
-        PrepareHtmlConversion(state_, *reporter_);
+        templateRead = PrepareHtmlConversion(state_, *reporter_);
     } catch (...) {
         reportUnexpected(std::current_exception(), before);
+        return;
+    }
+    // Without its template the page would lack its head: the message has said why, and
+    // nothing is written or changed.
+    if (!templateRead) {
+        state_ = before;
+        refreshFromState();
+        setStatus("not converted: the HTML template " +
+                  textOf(QuotedText((state_.programDirectory / kHtmlTemplateName).string())) +
+                  " cannot be used; nothing was written");
         return;
     }
     if (!targetMayBeWritten()) {
@@ -1073,22 +1093,12 @@ void MainWindow::convertToHtml() {
     if (saved) savedRules_ = savedForm(state_.rules);
     refreshFromState();
     // Documents have more styles than the sixteen rows: the others become classed paragraphs.
-    const FallbackRule htmlRule = HtmlFallbackRule();
-    auto result = std::make_shared<RunResult>();
-    runInBackground(
-        [this, result, htmlRule](RunReporter& reporter) {
-            *result = ConvertActiveDocument(state_, reporter, htmlRule);
+    convertInBackground(
+        before,
+        [this, htmlRule = HtmlFallbackRule()](RunReporter& reporter) {
+            return ConvertActiveDocument(state_, reporter, htmlRule);
         },
-        [this, before, result](const std::exception_ptr& failure) {
-            if (failure) {
-                const QString reason = reportUnexpected(failure, before);
-                setStatus("conversion failed: " + reason);
-                return;
-            }
-            noteRunEnded(*result);
-            if (result->outcome == RunOutcome::Written)
-                desktop_.openWithDefaultApplication(textOf(state_.txtTarget));
-        });
+        [this] { desktop_.openWithDefaultApplication(textOf(state_.txtTarget)); });
 }
 
 bool MainWindow::maybeSaveRules() {

@@ -128,6 +128,13 @@ private:
     bool targetMayBeWritten();
     // After a run: the status line says what failed; the viewers come on.
     void noteRunEnded(const RunResult& result);
+    // Runs a conversion of the active document in the background. At its end the status
+    // line and the viewers say how it went (noteRunEnded); an unexpected failure is reported
+    // and brings back the state before the command; a written target is followed by
+    // whenWritten, when given.
+    void convertInBackground(const MainState& before,
+                             std::function<RunResult(RunReporter&)> conversion,
+                             std::function<void()> whenWritten = {});
     // The preview follows the rules: a change seen on two ticks in a row (so typing does not
     // start a conversion per key) is converted on a thread of its own.
     void previewTick();

@@ -238,7 +238,12 @@ RunProps StyleSheet::baseProps(int paragraphStyle, int characterStyle) const {
     const std::uint64_t key =
         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(paragraphStyle + 1)) << 32) |
         static_cast<std::uint32_t>(characterStyle + 1);
-    if (const auto found = baseCache_.find(key); found != baseCache_.end()) return found->second;
+    if (key == lastBaseKey_) return lastBase_;  // runs and paragraphs repeat their styles
+    if (const auto found = baseCache_.find(key); found != baseCache_.end()) {
+        lastBaseKey_ = key;
+        lastBase_ = found->second;
+        return lastBase_;
+    }
 
     // The paragraph level: the paragraph style chain over the document defaults.
     RunProps paragraph = paragraphStyle >= 0 ? styles_[paragraphStyle].chain : RunProps{};
@@ -261,6 +266,8 @@ RunProps StyleSheet::baseProps(int paragraphStyle, int characterStyle) const {
                                                : std::int16_t{UnderlineNone};
     out.font = character.font >= 0 ? character.font : paragraph.font;
     baseCache_.emplace(key, out);
+    lastBaseKey_ = key;
+    lastBase_ = out;
     return out;
 }
 

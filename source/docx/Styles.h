@@ -112,6 +112,8 @@ private:
 
     // Resolved once per combination of paragraph and character style.
     mutable std::unordered_map<std::uint64_t, RunProps> baseCache_;
+    mutable std::uint64_t lastBaseKey_ = ~std::uint64_t{0};  // the combination asked for last
+    mutable RunProps lastBase_;
     mutable bool danglingNumbering_ = false;
 };
 

@@ -133,7 +133,8 @@ TEST_F(BatchFlow, MissingTemplateStopsTheRun) {
     EXPECT_FALSE(fs::exists(target));
 }
 
-// A tag text that would make the output malformed stops the run, naming its field and text.
+// A tag text that would make the output malformed stops the run, naming the rule file, the
+// field and its text.
 TEST_F(BatchFlow, UnusableTagFieldStopsTheRunByName) {
     RuleSet rules;
     rules.row(1).styleName = "Standard";
@@ -145,7 +146,8 @@ TEST_F(BatchFlow, UnusableTagFieldStopsTheRunByName) {
     EXPECT_EQ(run({kSource, target, rulesPath_}), kExitConversionStopped);
     EXPECT_EQ(reporter_.messages,
               std::vector<std::string>{
-                  "the bold tag \"my bold\" is not a valid tag (an element name, optionally "
+                  "\"" + rulesPath_ +
+                  "\": the bold tag \"my bold\" is not a valid tag (an element name, optionally "
                   "with attributes)"});
     EXPECT_FALSE(fs::exists(target));
 }

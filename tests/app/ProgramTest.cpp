@@ -417,8 +417,9 @@ TEST_F(Program, CommandLineCases) {
         {"style without a rule row",
          {"--source", "batch.doc", "--target", "old.xml", "--rules", example},
          kExitConversionStopped,
-         {"Logic Error in Rules! Please redefine rules",
-          "paragraph 4: no rule row holds the style \"List Bullet\""}},
+         {"tagloom: \"" + example + "\": Logic Error in Rules! Please redefine rules",
+          "tagloom: \"" + example +
+              "\": paragraph 4: no rule row holds the style \"List Bullet\""}},
         // Standard output that cannot take the text.
         {"help into a full disk",
          {"--help"},

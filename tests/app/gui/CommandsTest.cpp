@@ -181,6 +181,28 @@ TEST_F(CommandsTest, AutomaticHtmlRules) {
     EXPECT_EQ(ReadAll(target), output);
 }
 
+// Without its template the page would lack its head: the window stops as the command line
+// does, says why, writes nothing and keeps the rules as they were.
+TEST_F(CommandsTest, AutomaticHtmlRulesWithoutTheTemplateStopAndWriteNothing) {
+    const QString source = analyse();
+    state.programDirectory = dir.filePath("no data").toStdString();
+    const std::string rulesBefore = FormatRuleFile(state.rules);
+    get<QPushButton>("cmdToHTML")->click();
+    ASSERT_TRUE(waitIdle());
+
+    const std::string missing = dir.filePath("no data/html_template.txt").toStdString();
+    EXPECT_EQ(desktop.messageTexts().join("|").toStdString(),
+              "Template \"" + missing + "\" not found!");
+    const QString status = get<QLabel>("lblInfoNeu")->text();
+    EXPECT_TRUE(status.startsWith("not converted: ")) << status.toStdString();
+    EXPECT_TRUE(status.contains(QString::fromStdString(missing))) << status.toStdString();
+    EXPECT_FALSE(QFile::exists(source + ".html"));
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_EQ(FormatRuleFile(state.rules), rulesBefore);
+    EXPECT_EQ(get<QLineEdit>("txtTarget")->text(), "");
+    EXPECT_FALSE(get("cmdView")->isEnabled());
+}
+
 TEST_F(CommandsTest, DtdImportExtendsEveryTagListAndChangesNoText) {
     const QString dtd = dir.filePath("book.dtd");
     WriteAll(dtd,

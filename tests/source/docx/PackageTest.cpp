@@ -282,6 +282,12 @@ TEST(Package, OpensLenientlyAndChecksEveryPartRead) {
     put32(shorter, central + 24, size - 10);
     EXPECT_THAT(reasonFor(shorter),
                 ::testing::HasSubstr("inflates to more than the ZIP directory says"));
+    // Deflated data that is no deflate stream: its first block of the reserved type.
+    std::vector<std::uint8_t> broken = good;
+    const std::size_t data = local + 30 + (good[local + 26] | (good[local + 27] << 8)) +
+                             (good[local + 28] | (good[local + 29] << 8));
+    broken[data] = 0xFF;
+    EXPECT_THAT(reasonFor(broken), ::testing::HasSubstr("part word/document.xml is damaged"));
 }
 
 TEST(Package, OnlyTheTotalInflatedSizeIsCapped) {
