@@ -11,6 +11,7 @@
 #include <new>
 
 #include "base/AtomicFile.h"
+#include "base/ByteScan.h"
 #include "base/FileRead.h"
 #include "base/MessageText.h"
 #include "base/Utf8.h"
@@ -299,7 +300,8 @@ RunResult Run::convertParagraph(std::int64_t i) {
     }
     const std::string& raw = raw_;
     reportProgress(i, raw);
-    std::string marked = marked_;
+    static const std::string kNoText;
+    const std::string& marked = row.ignoreText == 1 ? kNoText : marked_;
 
     const NodeId element = tree_.createElement(row.tagText);
     const LevelTable before = levels_;
@@ -341,7 +343,6 @@ RunResult Run::convertParagraph(std::int64_t i) {
             tree_.setAttribute(element, slot.name, slot.value);
         }
     }
-    if (row.ignoreText == 1) marked.clear();
 
     if (dynamic) {
         // The text went into an attribute, where no link or footnote element can stand: the
@@ -351,7 +352,7 @@ RunResult Run::convertParagraph(std::int64_t i) {
         tree_.setText(element,
                       markers::ChildStart(rowNumber) + marked + markers::ChildEnd(rowNumber));
     } else if (rules_.mnuIgnoreEmptyP == 0 || !isEmptyForRemoval(marked)) {
-        tree_.setText(element, std::move(marked));
+        tree_.setText(element, marked);
     } else {
         // The paragraph leaves no element; the levels go back to what they were without it,
         // so the paragraphs that follow are not hung under an element that is gone.
@@ -429,10 +430,12 @@ void cleanUp(std::string& text, const RuleSet& rules, InlineOutput output) {
     } else if (!rules.cmbSpezialLineBreak.empty()) {
         lineBreak = markers::kLineBreak;
     }
-    const auto special = [](char c) { return c == '\xE2' || c == '\x1F' || c == '\x0B'; };
+    const auto special = [](unsigned char c) { return c == 0xE2 || c == 0x1F || c == 0x0B; };
+    const auto mayHoldSpecial = [](std::uint64_t word) {
+        return WordHasByteBelow(word, 0x20) || WordHasByte(word, 0xE2);
+    };
     const std::size_t size = text.size();
-    std::size_t pos = 0;
-    while (pos < size && !special(text[pos])) ++pos;
+    std::size_t pos = FindFirstByte(text, 0, mayHoldSpecial, special);
     if (pos == size) return;
     std::string out;
     out.reserve(size + size / 8);
@@ -450,7 +453,7 @@ void cleanUp(std::string& text, const RuleSet& rules, InlineOutput output) {
             pos += 3;
         } else {
             const std::size_t from = pos++;
-            while (pos < size && !special(text[pos])) ++pos;
+            pos = FindFirstByte(text, pos, mayHoldSpecial, special);
             out.append(text, from, pos - from);
         }
     }

@@ -38,11 +38,13 @@
 #include "source/docx/DocxReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
 #include <unordered_map>
 
+#include "base/ByteScan.h"
 #include "base/Utf8.h"
 #include "source/Fields.h"
 #include "source/SourceError.h"
@@ -474,7 +476,16 @@ private:
         // Control characters have no place in w:t (XML 1.0 forbids most); a line end in it
         // is white space.
         std::int64_t count = 0;
-        for (std::size_t i = before; i < current_.text.size(); ++i) {
+        std::size_t i = before;
+        const std::size_t size = current_.text.size();
+        // Eight bytes at a time while there is no control character: every byte but a UTF-8
+        // continuation byte (10xxxxxx) starts a character.
+        for (; size - i >= 8; i += 8) {
+            const std::uint64_t word = LoadWord(current_.text.data() + i);
+            if (WordHasByteBelow(word, 0x20)) break;
+            count += 8 - std::popcount(word & ~(word << 1) & kHighBits);
+        }
+        for (; i < size; ++i) {
             char& ch = current_.text[i];
             const auto byte = static_cast<unsigned char>(ch);
             if (byte < 0x20 && ch != '\t') ch = ' ';
