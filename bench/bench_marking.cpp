@@ -12,7 +12,7 @@ using namespace tagloom;
 
 int main() {
     ConversionInput input;
-    input.document = testing::documentWith({testing::LongParagraph()});
+    input.document = testing::DocumentWith({testing::LongParagraph()});
     input.paragraphCount = 1;
     input.rules = testing::MarkingRules();
     const std::string raw = input.document->paragraphText(1);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
+#include "base/ByteScan.h"
 #include "base/FileRead.h"
 #include "base/MessageText.h"
 #include "base/Utf8.h"
@@ -91,6 +93,16 @@ void ApplyCharTable(std::string& working, const CharTable& table) {
     if (std::none_of(working.begin(), working.end(),
                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
         return;
+    // The characters of the Basic Multilingual Plane looked up by index, the rest by hash.
+    std::vector<const std::string*> basic(0x10000, nullptr);
+    for (const auto& [cp, text] : replacement) {
+        if (cp < 0x10000) basic[cp] = &text;
+    }
+    const auto replacementOf = [&](char32_t cp) -> const std::string* {
+        if (cp < 0x10000) return basic[cp];
+        const auto found = replacement.find(cp);
+        return found == replacement.end() ? nullptr : &found->second;
+    };
     std::string out;
     out.reserve(working.size() + working.size() / 8);
     // Where the scan is: character data, inside a tag (names), or in a quoted attribute value.
@@ -101,17 +113,25 @@ void ApplyCharTable(std::string& working, const CharTable& table) {
         // What stays as it is, up to the next character that changes the place or may be
         // replaced, copied as one stretch.
         const std::size_t from = pos;
-        const auto ascii = [&working](std::size_t at) {
-            return static_cast<unsigned char>(working[at]) < 0x80;
-        };
         if (place == Place::Text) {
-            while (pos < working.size() && ascii(pos) && working[pos] != '<') ++pos;
+            pos = FindFirstByte(
+                working, pos,
+                [](std::uint64_t word) { return WordHasHighByte(word) || WordHasByte(word, '<'); },
+                [](unsigned char c) { return c >= 0x80 || c == '<'; });
         } else if (place == Place::Tag) {
-            while (pos < working.size() && working[pos] != '"' && working[pos] != '\'' &&
-                   working[pos] != '>')
-                ++pos;
+            pos = FindFirstByte(
+                working, pos,
+                [](std::uint64_t word) {
+                    return WordHasByte(word, '"') || WordHasByte(word, '\'') ||
+                           WordHasByte(word, '>');
+                },
+                [](unsigned char c) { return c == '"' || c == '\'' || c == '>'; });
         } else {
-            while (pos < working.size() && ascii(pos) && working[pos] != quote) ++pos;
+            const auto q = static_cast<unsigned char>(quote);
+            pos = FindFirstByte(
+                working, pos,
+                [q](std::uint64_t word) { return WordHasHighByte(word) || WordHasByte(word, q); },
+                [q](unsigned char c) { return c >= 0x80 || c == q; });
         }
         out.append(working, from, pos - from);
         if (pos == working.size()) break;
@@ -136,9 +156,9 @@ void ApplyCharTable(std::string& working, const CharTable& table) {
         }
         const std::size_t start = pos;
         const char32_t cp = utf8::Next(working, pos);
-        const auto found = replacement.find(cp);
-        if (found != replacement.end() && !(cp == 0xFFFD && pos - start == 1)) {
-            out += found->second;
+        const std::string* found = replacementOf(cp);
+        if (found && !(cp == 0xFFFD && pos - start == 1)) {
+            out += *found;
         } else {
             out.append(working, start, pos - start);
         }

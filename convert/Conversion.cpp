@@ -11,6 +11,7 @@
 #include <new>
 
 #include "base/AtomicFile.h"
+#include "base/ByteScan.h"
 #include "base/FileRead.h"
 #include "base/MessageText.h"
 #include "base/Utf8.h"
@@ -143,6 +144,8 @@ private:
         return {outcome, error, 0};
     }
     RunResult convertParagraph(std::int64_t i);
+    RunResult findRule(const std::string& style);
+    void reportProgress(std::int64_t i, std::string_view raw);
 
     const ConversionInput& input_;
     const RuleSet& rules_;
@@ -151,7 +154,25 @@ private:
     LevelTable levels_;
     ListDetector lists_;
     bool levelWarned_ = false;
+    // The rule of the style met last: paragraphs come in long stretches of one style.
+    std::string ruleStyle_;
+    int rowNumber_ = 0;
+    std::optional<StyleRule> fallback_;
+    bool haveRule_ = false;
+    // The text of the paragraph converted last and its marked form, which a paragraph alike in
+    // everything reuses.
+    std::string raw_;
+    std::string marked_;
+    std::chrono::steady_clock::time_point lastReport_;
 };
+
+// How often the status line and the progress bar hear of the run: at the first and the last
+// paragraph, and in between at most every so many paragraphs and so much time (a line per
+// paragraph would cost more than converting an empty one).
+constexpr std::int64_t kReportEvery = 16;
+constexpr auto kReportInterval = std::chrono::milliseconds(100);
+// The finished part of the tree is saved every so many paragraphs.
+constexpr std::int64_t kSaveEvery = 32;
 
 RunResult Run::build(std::string& working) {
     const std::int64_t count = input_.paragraphCount;
@@ -188,6 +209,7 @@ RunResult Run::build(std::string& working) {
     for (std::int64_t i = 1; i <= count; ++i) {
         RunResult result = convertParagraph(i);
         if (result.outcome != RunOutcome::Written) return result;
+        if (i % kSaveEvery != 0) continue;
         // Later paragraphs change only the open levels' elements and the open list's parent,
         // or add at the root's end: the top-level elements before those are saved and
         // forgotten.
@@ -201,49 +223,87 @@ RunResult Run::build(std::string& working) {
             working.reserve(working.size() / static_cast<std::size_t>(i) *
                                 static_cast<std::size_t>(count) / 8 * 9 +
                             (std::size_t{1} << 16));
-        reporter_.progressValue(i);
     }
     if (rules_.chkLists == 1) lists_.finish(tree_);
     tree_.save(working);
     return {RunOutcome::Written, {}, 0};
 }
 
-RunResult Run::convertParagraph(std::int64_t i) {
-    const WordDocument& document = *input_.document;
-    const std::string& style = document.paragraphStyle(i);
-
-    int rowNumber = rules_.FindRuleRow(style);
-    std::optional<StyleRule> fallback;
-    if (rowNumber == 0 && input_.fallbackRule) fallback = input_.fallbackRule(style);
-    if (rowNumber == 0 && !fallback) {
-        return stop(
-            RunOutcome::RuleError,
-            "paragraph " + std::to_string(i) + ": no rule row holds the style \"" + style + "\"",
-            "Logic Error in Rules! Please redefine rules");
+void Run::reportProgress(std::int64_t i, std::string_view raw) {
+    const std::int64_t count = input_.paragraphCount;
+    if (i != 1 && i != count) {
+        if (i % kReportEvery != 0) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastReport_ < kReportInterval) return;
     }
-    const StyleRule& row = fallback ? *fallback : rules_.row(rowNumber);
-    const int level = row.levelNumber();
+    lastReport_ = std::chrono::steady_clock::now();
+    reporter_.status("paragraph" + NumberWithBlank(i) + " (total" + NumberWithBlank(count) +
+                     ") : '" + firstCharacters(raw, 20) + "...'");
+    reporter_.progressValue(i);
+}
 
-    const std::string raw = document.paragraphText(i);
-    reporter_.status("paragraph" + NumberWithBlank(i) + " (total" +
-                     NumberWithBlank(input_.paragraphCount) + ") : '" + firstCharacters(raw, 20) +
-                     "...'");
-    std::string marked = MarkInlineFormats(input_, i, raw);
-
-    const std::string& tag = fallback ? row.tagText : rules_.row(rowNumber).tagText;
-    const std::string where =
-        fallback ? "the rule for style \"" + style + "\"" : "rule row " + std::to_string(rowNumber);
+// The rule of a style, with the checks of its names; kept for the paragraphs that follow.
+RunResult Run::findRule(const std::string& style) {
+    haveRule_ = false;
+    ruleStyle_ = style;
+    rowNumber_ = rules_.FindRuleRow(style);
+    fallback_.reset();
+    if (rowNumber_ == 0 && input_.fallbackRule) fallback_ = input_.fallbackRule(style);
+    if (rowNumber_ == 0 && !fallback_) return {RunOutcome::RuleError, {}, 0};
+    const StyleRule& row = fallback_ ? *fallback_ : rules_.row(rowNumber_);
+    const std::string& tag = row.tagText;
+    const std::string where = fallback_ ? "the rule for style \"" + style + "\""
+                                        : "rule row " + std::to_string(rowNumber_);
     if (!IsXmlName(tag)) {
         const std::string error = where + " (style \"" + style + "\"): the tag \"" + tag +
                                   "\" is not a valid XML element name";
         return stop(RunOutcome::InvalidName, error, error);
     }
-    if (!row.childElement.empty() && !fallback && !IsTagText(row.childElement)) {
+    if (!row.childElement.empty() && !fallback_ && !IsTagText(row.childElement)) {
         const std::string error = where + " (style \"" + style + "\"): the child element " +
                                   QuotedText(row.childElement) + " " + kNoTag;
         return stop(RunOutcome::InvalidName, error, error);
     }
-    const NodeId element = tree_.createElement(tag);
+    haveRule_ = true;
+    return {RunOutcome::Written, {}, 0};
+}
+
+RunResult Run::convertParagraph(std::int64_t i) {
+    const WordDocument& document = *input_.document;
+    // A paragraph alike in everything to the one before converts as that one did.
+    const bool repeat = haveRule_ && document.sameAsPrevious(i);
+    if (!repeat) {
+        const std::string& style = document.paragraphStyle(i);
+        if (!haveRule_ || style != ruleStyle_) {
+            RunResult found = findRule(style);
+            if (found.outcome == RunOutcome::RuleError) {
+                return stop(RunOutcome::RuleError,
+                            "paragraph " + std::to_string(i) + ": no rule row holds the style \"" +
+                                style + "\"",
+                            "Logic Error in Rules! Please redefine rules");
+            }
+            if (found.outcome != RunOutcome::Written) return found;
+        }
+    }
+    const int rowNumber = rowNumber_;
+    const std::optional<StyleRule>& fallback = fallback_;
+    const StyleRule& row = fallback ? *fallback : rules_.row(rowNumber);
+    const auto where = [&] {
+        return fallback ? "the rule for style \"" + ruleStyle_ + "\""
+                        : "rule row " + std::to_string(rowNumber);
+    };
+    const int level = row.levelNumber();
+
+    if (!repeat) {
+        raw_ = document.paragraphText(i);
+        marked_ = MarkInlineFormats(input_, i, raw_);
+    }
+    const std::string& raw = raw_;
+    reportProgress(i, raw);
+    static const std::string kNoText;
+    const std::string& marked = row.ignoreText == 1 ? kNoText : marked_;
+
+    const NodeId element = tree_.createElement(row.tagText);
     const LevelTable before = levels_;
 
     // A paragraph whose parent level is not open hangs under the deepest open element above
@@ -269,8 +329,9 @@ RunResult Run::convertParagraph(std::int64_t i) {
         const AttributeRule& slot = row.slot(s);
         if (slot.name.empty()) continue;
         if (!IsXmlName(slot.name)) {
-            const std::string error = where + ", attribute " + std::to_string(s) + ": the name \"" +
-                                      slot.name + "\" is not a valid XML attribute name";
+            const std::string error = where() + ", attribute " + std::to_string(s) +
+                                      ": the name \"" + slot.name +
+                                      "\" is not a valid XML attribute name";
             return stop(RunOutcome::InvalidName, error, error);
         }
         if (slot.isDynamic()) {
@@ -282,7 +343,6 @@ RunResult Run::convertParagraph(std::int64_t i) {
             tree_.setAttribute(element, slot.name, slot.value);
         }
     }
-    if (row.ignoreText == 1) marked.clear();
 
     if (dynamic) {
         // The text went into an attribute, where no link or footnote element can stand: the
@@ -292,7 +352,7 @@ RunResult Run::convertParagraph(std::int64_t i) {
         tree_.setText(element,
                       markers::ChildStart(rowNumber) + marked + markers::ChildEnd(rowNumber));
     } else if (rules_.mnuIgnoreEmptyP == 0 || !isEmptyForRemoval(marked)) {
-        tree_.setText(element, std::move(marked));
+        tree_.setText(element, marked);
     } else {
         // The paragraph leaves no element; the levels go back to what they were without it,
         // so the paragraphs that follow are not hung under an element that is gone.
@@ -370,10 +430,12 @@ void cleanUp(std::string& text, const RuleSet& rules, InlineOutput output) {
     } else if (!rules.cmbSpezialLineBreak.empty()) {
         lineBreak = markers::kLineBreak;
     }
-    const auto special = [](char c) { return c == '\xE2' || c == '\x1F' || c == '\x0B'; };
+    const auto special = [](unsigned char c) { return c == 0xE2 || c == 0x1F || c == 0x0B; };
+    const auto mayHoldSpecial = [](std::uint64_t word) {
+        return WordHasByteBelow(word, 0x20) || WordHasByte(word, 0xE2);
+    };
     const std::size_t size = text.size();
-    std::size_t pos = 0;
-    while (pos < size && !special(text[pos])) ++pos;
+    std::size_t pos = FindFirstByte(text, 0, mayHoldSpecial, special);
     if (pos == size) return;
     std::string out;
     out.reserve(size + size / 8);
@@ -391,7 +453,7 @@ void cleanUp(std::string& text, const RuleSet& rules, InlineOutput output) {
             pos += 3;
         } else {
             const std::size_t from = pos++;
-            while (pos < size && !special(text[pos])) ++pos;
+            pos = FindFirstByte(text, pos, mayHoldSpecial, special);
             out.append(text, from, pos - from);
         }
     }

@@ -1,6 +1,7 @@
 #include "convert/PostProcess.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <unordered_map>
@@ -85,35 +86,41 @@ void dropMarkers(std::string& working, std::string& out) {
 // line, except that an end tag has one line end before it, and none at all (nor its element's
 // start tag after it) in an empty element. The same as replacing ">" by ">\r\n", "<" by
 // "\r\n\r\n<", then "\r\n</" by "</" and ">\r\n\r\n</" by "></", one after the other.
+// Whether any of the eight bytes of word is c.
+bool hasByte(std::uint64_t word, char c) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
 template <class Emit>
 void layOutInto(const std::string& working, Emit emit) {
     const char* text = working.data();
     const std::size_t size = working.size();
-    const auto next = [&](char c, std::size_t from) {
-        const void* found = from < size ? std::memchr(text + from, c, size - from) : nullptr;
-        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text) : size;
-    };
     std::size_t pos = 0;
-    std::size_t nextOpen = next('<', 0);
-    std::size_t nextClose = next('>', 0);
+    std::size_t stop = 0;
     while (true) {
-        const std::size_t stop = std::min(nextOpen, nextClose);
+        // Tags stand close together: a plain loop, eight bytes at a time, finds the next one
+        // sooner than a library search started anew for each.
+        while (size - stop >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text + stop, 8);
+            if (hasByte(word, '<') || hasByte(word, '>')) break;
+            stop += 8;
+        }
+        while (stop < size && text[stop] != '<' && text[stop] != '>') ++stop;
         emit(std::string_view(text + pos, stop - pos));
         if (stop == size) break;
         if (text[stop] == '>') {
             const bool endTagFollows =
                 stop + 2 < size && text[stop + 1] == '<' && text[stop + 2] == '/';
             emit(endTagFollows ? ">" : ">\r\n");
-            nextClose = next('>', stop + 1);
+        } else if (stop + 1 < size && text[stop + 1] == '/') {
+            emit(stop > 0 && text[stop - 1] == '>' ? "<" : "\r\n<");
         } else {
-            if (stop + 1 < size && text[stop + 1] == '/') {
-                emit(stop > 0 && text[stop - 1] == '>' ? "<" : "\r\n<");
-            } else {
-                emit("\r\n\r\n<");
-            }
-            nextOpen = next('<', stop + 1);
+            emit("\r\n\r\n<");
         }
-        pos = stop + 1;
+        pos = ++stop;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "convert/TextReplace.h"
 
-#include "base/Utf8.h"
+#include <string.h>
+
+#include "convert/XmlTree.h"
 
 namespace tagloom {
 
@@ -9,9 +11,22 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     ReplaceAll(text, from, to, scratch);
 }
 
+namespace {
+
+// Where from occurs in text at or behind pos, or npos. memmem skips through text that is dense
+// in the pattern's first character (tags in markup) far faster than a search for that character.
+std::size_t findFrom(const std::string& text, std::string_view from, std::size_t pos) {
+    if (pos > text.size()) return std::string::npos;
+    const void* found = ::memmem(text.data() + pos, text.size() - pos, from.data(), from.size());
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
+                 : std::string::npos;
+}
+
+}  // namespace
+
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to, std::string& out) {
     if (from.empty()) return;
-    std::size_t found = text.find(from);
+    std::size_t found = findFrom(text, from, 0);
     if (found == std::string::npos) return;
     out.clear();
     out.reserve(text.size() + (to.size() > from.size() ? text.size() / 8 : 0));
@@ -20,7 +35,7 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to, s
         out.append(text, pos, found - pos);
         out.append(to);
         pos = found + from.size();
-        found = text.find(from, pos);
+        found = findFrom(text, from, pos);
     }
     out.append(text, pos, std::string::npos);
     text.swap(out);
@@ -29,46 +44,7 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to, s
 std::string EscapedValue(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto c = static_cast<unsigned char>(text[pos]);
-        if (c >= 0x80) {
-            // Well-formed characters stay; a broken sequence and the two non-characters
-            // XML forbids do not.
-            const char32_t cp = utf8::Next(text, pos);
-            utf8::Append(out, cp == 0xFFFE || cp == 0xFFFF ? U' ' : cp);
-            continue;
-        }
-        ++pos;
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            case '\t':
-                out += "&#9;";
-                break;
-            case '\n':
-                out += "&#10;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            default:
-                // other control characters have no place in XML
-                out.push_back(c < 0x20 ? ' ' : static_cast<char>(c));
-        }
-    }
+    AppendXmlEscaped(out, text, XmlQuote::Single);
     return out;
 }
 

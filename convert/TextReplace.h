@@ -13,8 +13,8 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to,
                 std::string& scratch);
 
-// The text as an attribute value in either kind of quotes: & < > " ' and tab, LF, CR as
-// references; characters XML forbids as blanks, broken UTF-8 as U+FFFD.
+// The text as an attribute value in either kind of quotes (AppendXmlEscaped for single quotes,
+// which escapes both).
 std::string EscapedValue(std::string_view text);
 
 // N(x): the number in decimal with one leading blank for non-negative numbers (7 gives " 7").

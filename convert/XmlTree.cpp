@@ -31,30 +31,49 @@ bool isForbidden(char32_t c) {
     return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF;
 }
 
-// Escapes markup characters and blanks out forbidden ones. Code 1 survives in text, where
-// the post-processing makes a comment of it; inside an attribute value it cannot.
-void appendEscaped(std::string& out, std::string_view text, bool attribute) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        // Most text needs no change: copy plain ASCII stretches whole.
-        std::size_t plain = pos;
-        while (plain < text.size()) {
-            const unsigned char c = static_cast<unsigned char>(text[plain]);
-            if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"') break;
-            ++plain;
+// The bytes the escaping looks at; the rest is copied as it stands.
+struct EscapeTable {
+    std::array<bool, 256> text{};
+    std::array<bool, 256> value{};
+    constexpr EscapeTable() {
+        for (int c = 0; c < 256; ++c) {
+            const bool always = c >= 0x80 || c == '&' || c == '<' || c == '>';
+            text[c] = always || (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != 1 &&
+                                 c != 0x0E && c != 0x0F);
+            value[c] = always || c < 0x20 || c == '"' || c == '\'';
         }
-        out.append(text, pos, plain - pos);
-        pos = plain;
-        if (pos == text.size()) break;
+    }
+};
+constexpr EscapeTable kEscape;
 
-        const unsigned char c = static_cast<unsigned char>(text[pos]);
+}  // namespace
+
+void AppendXmlEscaped(std::string& out, std::string_view text, XmlQuote quote) {
+    const bool attribute = quote != XmlQuote::None;
+    const std::array<bool, 256>& special = attribute ? kEscape.value : kEscape.text;
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t pos = 0;
+    while (pos < size) {
+        // Most text needs no change: copy the stretches that need none whole.
+        std::size_t plain = pos;
+        while (plain < size && !special[static_cast<unsigned char>(data[plain])]) ++plain;
+        out.append(data + pos, plain - pos);
+        pos = plain;
+        if (pos == size) break;
+
+        const auto c = static_cast<unsigned char>(data[pos]);
         if (c >= 0x80) {
             const std::size_t start = pos;
-            const char32_t cp = utf8::Next(text, pos);
-            if (isForbidden(cp)) {
-                out.push_back(' ');
+            if (const std::optional<char32_t> cp = utf8::NextValid(text, pos)) {
+                if (*cp == 0xFFFE || *cp == 0xFFFF) {
+                    out.push_back(' ');
+                } else {
+                    out.append(data + start, pos - start);
+                }
             } else {
-                out.append(text.substr(start, pos - start));
+                out += "\xEF\xBF\xBD";  // U+FFFD
+                ++pos;
             }
             continue;
         }
@@ -70,32 +89,25 @@ void appendEscaped(std::string& out, std::string_view text, bool attribute) {
                 out += "&gt;";
                 break;
             case '"':
-                out += attribute ? "&quot;" : "\"";
+                out += "&quot;";
+                break;
+            case '\'':
+                out += quote == XmlQuote::Single ? "&apos;" : "'";
                 break;
             case '\t':
+                out += "&#9;";
+                break;
             case '\n':
+                out += "&#10;";
+                break;
             case '\r':
-                // A parser reads these as blanks in an attribute value unless they are references.
-                if (attribute) {
-                    out += c == '\t' ? "&#9;" : c == '\n' ? "&#10;" : "&#13;";
-                } else {
-                    out.push_back(static_cast<char>(c));
-                }
+                out += "&#13;";
                 break;
             default:
-                if ((c == 1 || c == 0x0E || c == 0x0F) && !attribute) {
-                    // the object character and the markers' delimiters, for the post-processing
-                    out.push_back(static_cast<char>(c));
-                } else if (isForbidden(c)) {
-                    out.push_back(' ');
-                } else {
-                    out.push_back(static_cast<char>(c));
-                }
+                out.push_back(' ');  // a control character XML forbids (or cannot keep here)
         }
     }
 }
-
-}  // namespace
 
 bool IsXmlName(std::string_view name) {
     if (name.empty()) return false;
@@ -347,11 +359,11 @@ void XmlTree::saveStartTag(const Node& node, std::string& out) const {
         out += ' ';
         out += view(attributes_[a].name);
         out += "=\"";
-        appendEscaped(out, view(attributes_[a].value), true);
+        AppendXmlEscaped(out, view(attributes_[a].value), XmlQuote::Double);
         out += '"';
     }
     out += '>';
-    appendEscaped(out, view(node.text), false);
+    AppendXmlEscaped(out, view(node.text), XmlQuote::None);
 }
 
 void XmlTree::saveNode(NodeId id, std::string& out) const {

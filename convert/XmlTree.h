@@ -33,14 +33,24 @@ bool IsTagText(std::string_view text);
 // The names of a tag text's attributes in order; nullopt when it is no tag text.
 std::optional<std::vector<std::string_view>> TagTextAttributes(std::string_view text);
 
+// Where an escaped text stands: element text, or an attribute value in double or single quotes.
+enum class XmlQuote : char { None = 0, Double = '"', Single = '\'' };
+
+// Appends text escaped for where it stands. Everywhere "&", "<", ">" become entity references,
+// U+FFFE and U+FFFF blanks and each byte of broken UTF-8 U+FFFD. In an attribute value '"'
+// becomes &quot; and, in single quotes, "'" &apos;; tab, LF and CR become character
+// references (a parser would read them as blanks), every other control character a blank. In
+// element text quotes, tab, LF and CR stay, and so do code 1 (an embedded object) and the
+// markers' delimiters (14, 15), which the post-processing replaces; other control characters
+// become blanks.
+void AppendXmlEscaped(std::string& out, std::string_view text, XmlQuote quote);
+
 // Nodes live in one array and are named by their index; removing a node only unlinks it.
 // Names, texts and attribute values are kept in one pool of characters, so a tree of a
 // million elements costs a few allocations, not millions.
 //
 // Saved form: everything on one line, no declaration; "<name attr=\"value\">", "</name>",
-// "<!--text-->"; in text and attribute values "&", "<", ">" (and '"' in values) become entity
-// references; characters XML 1.0 forbids (controls but tab, LF, CR; U+FFFE, U+FFFF) become a
-// blank, except code 1 (an embedded object), which the post-processing turns into a comment.
+// "<!--text-->"; texts and attribute values escaped by AppendXmlEscaped.
 class XmlTree {
 public:
     XmlTree();

@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 shift || true
 
-packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libzip-dev libpugixml-dev
+packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libzip-dev libdeflate-dev libpugixml-dev
           libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils python3
           libtomlplusplus-dev clang-format clang-tidy
           # the package and its checks: CPack's .deb, the desktop entry, metainfo, man page

@@ -11,9 +11,14 @@ StyleCensus CountStyles(const WordDocument& document, RunReporter& reporter) {
     reporter.progressMaximum(census.ParagraphCount);
     // A set beside the ordered list: documents with hundreds of styles stay linear.
     std::unordered_set<std::string> seen{census.UsedStyles.front()};
+    // Paragraphs come in stretches of one style.
+    std::string previous;
     for (std::int64_t i = 1; i <= census.ParagraphCount; ++i) {
         const std::string& style = document.paragraphStyle(i);
-        if (seen.insert(style).second) census.UsedStyles.push_back(style);
+        if (i == 1 || style != previous) {
+            previous = style;
+            if (seen.insert(style).second) census.UsedStyles.push_back(style);
+        }
         reporter.progressValue(i);
     }
     return census;

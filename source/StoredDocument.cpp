@@ -80,13 +80,12 @@ std::uint64_t formatBits(const CharFormat& f) {
 }  // namespace
 
 void ParagraphData::reset() {
-    std::string room = std::move(text);
-    std::vector<FormatRun> runRoom = std::move(runs);
-    *this = ParagraphData{};
-    room.clear();
-    runRoom.clear();
-    text = std::move(room);
-    runs = std::move(runRoom);
+    text.clear();
+    style.clear();
+    list = ListInfo{};
+    runs.clear();
+    footnotes.clear();
+    hyperlinks.clear();
 }
 
 void StoredDocument::reserve(std::size_t paragraphs, std::size_t textBytes) {
@@ -344,6 +343,10 @@ ListInfo StoredDocument::listInfo(std::int64_t paragraph) const {
 std::span<const FormatRun> StoredDocument::formatRuns(std::int64_t paragraph) const {
     const Entry& e = entries_[place(paragraph).entry];
     return {runs_.data() + e.firstRun, e.runCount};
+}
+
+bool StoredDocument::sameAsPrevious(std::int64_t paragraph) const {
+    return paragraph > 1 && paragraph <= paragraphCount_ && place(paragraph).repeat > 0;
 }
 
 std::span<const FootnoteRef> StoredDocument::footnotes(std::int64_t paragraph) const {

@@ -21,7 +21,7 @@ struct ParagraphData {
     std::vector<FootnoteRef> footnotes;
     std::vector<HyperlinkSpan> hyperlinks;
 
-    // Makes it a new, empty paragraph that keeps the room of its text and runs.
+    // Makes it a new, empty paragraph that keeps the room of its texts and lists.
     void reset();
 };
 
@@ -50,6 +50,7 @@ public:
     std::span<const FootnoteRef> footnotes(std::int64_t paragraph) const override;
     std::span<const HyperlinkSpan> hyperlinks(std::int64_t paragraph) const override;
     std::span<const std::string> warnings() const override;
+    bool sameAsPrevious(std::int64_t paragraph) const override;
 
 private:
     // Paragraphs in a row that are alike in everything (text, style, list, formats, and no

@@ -95,6 +95,13 @@ public:
     virtual std::span<const FootnoteRef> footnotes(std::int64_t paragraph) const = 0;
     // In order of start, never overlapping; links may touch.
     virtual std::span<const HyperlinkSpan> hyperlinks(std::int64_t paragraph) const = 0;
+    // True when the paragraph is alike in everything to the one before it (text, style, list,
+    // formats, and neither has notes or links), so that it converts as that one did. False
+    // answers are always safe: they only cost the work again.
+    virtual bool sameAsPrevious(std::int64_t paragraph) const {
+        (void)paragraph;
+        return false;
+    }
     // Damage the reader lived with (a broken list table, fields nested too deep, a part it
     // skipped), one sentence each, without the file's name; empty for a sound document.
     virtual std::span<const std::string> warnings() const { return {}; }

@@ -67,7 +67,7 @@ enum FailureNumber : int {
     kFailureOther = 199,
 };
 
-int NumberOf(const std::exception_ptr& failure, std::string& reason) {
+int numberOf(const std::exception_ptr& failure, std::string& reason) {
     try {
         std::rethrow_exception(failure);
     } catch (const SourceError& e) {
@@ -174,7 +174,7 @@ QString droppedFile(const QMimeData* data) {
     return {};
 }
 
-QPushButton* Button(const char* name, const QString& caption) {
+QPushButton* button(const char* name, const QString& caption) {
     auto* button = new QPushButton(caption);
     button->setObjectName(name);
     button->setAutoDefault(false);
@@ -192,10 +192,10 @@ void keepActiveLook(QWidget* widget) {
     widget->setPalette(palette);
 }
 
-std::string Text(const QString& text) {
+std::string textOf(const QString& text) {
     return text.toStdString();
 }
-QString Text(const std::string& text) {
+QString textOf(const std::string& text) {
     return QString::fromStdString(text);
 }
 
@@ -218,11 +218,11 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
     auto* top = new QGridLayout;
     txtSource_ = displayField("txtSource");
     txtTarget_ = displayField("txtTarget");
-    auto* cmdSelectSource = Button("cmdSelectSource", "...");
-    auto* cmdSelectTarget = Button("cmdSelectTarget", "...");
+    auto* cmdSelectSource = button("cmdSelectSource", "...");
+    auto* cmdSelectTarget = button("cmdSelectTarget", "...");
     for (QPushButton* b : {cmdSelectSource, cmdSelectTarget}) b->setFixedWidth(36);
-    cmdConvert_ = Button("cmdConvert", "Convert with userdef. rules");
-    cmdToHTML_ = Button("cmdToHTML", "Convert to HTML autom. rules");
+    cmdConvert_ = button("cmdConvert", "Convert with userdef. rules");
+    cmdToHTML_ = button("cmdToHTML", "Convert to HTML autom. rules");
     for (QPushButton* b : {cmdConvert_, cmdToHTML_}) {
         QFont font = b->font();
         font.setBold(true);
@@ -240,8 +240,8 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
     // A long status text is cut, never widens the window; the tooltip holds all of it.
     lblInfoNeu_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     keepActiveLook(lblInfoNeu_);
-    cmdViewNotepad_ = Button("cmdViewNotepad", "View Source in Notepad");
-    cmdView_ = Button("cmdView", "View XML/HTML result");
+    cmdViewNotepad_ = button("cmdViewNotepad", "View Source in Notepad");
+    cmdView_ = button("cmdView", "View XML/HTML result");
     cmdViewNotepad_->setEnabled(false);
     cmdView_->setEnabled(false);
 
@@ -265,10 +265,10 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
     auto* files = new QGridLayout;
     txtRuleset_ = displayField("txtRuleset");
     txtTemplate_ = displayField("txtTemplate");
-    auto* cmdLoadRule = Button("cmdLoadRule", "Load Ruleset");
-    auto* cmdSaveRule = Button("cmdSaveRule", "Save Rules");
-    auto* cmdImportTag = Button("cmdImportTag", "Get Taglist from DTD");
-    auto* cmdSelectTemp = Button("cmdSelectTemp", "Select Template (Header)");
+    auto* cmdLoadRule = button("cmdLoadRule", "Load Ruleset");
+    auto* cmdSaveRule = button("cmdSaveRule", "Save Rules");
+    auto* cmdImportTag = button("cmdImportTag", "Get Taglist from DTD");
+    auto* cmdSelectTemp = button("cmdSelectTemp", "Select Template (Header)");
     txtRootElement_ = optionText("txtRootElement", &RuleSet::txtRootElement);
     txtRootElement_->setFixedWidth(110);
     files->addWidget(plainLabel("Conv. Ruleset"), 0, 0);
@@ -335,14 +335,14 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
     connect(cmdImportTag, &QPushButton::clicked, this, &MainWindow::importTags);
     connect(cmdSelectTemp, &QPushButton::clicked, this, &MainWindow::selectTemplate);
     connect(cmdView_, &QPushButton::clicked, this, [this] {
-        const QString target = Text(state_.txtTarget);
+        const QString target = textOf(state_.txtTarget);
         if (!desktop_.openWithDefaultApplication(target)) {
             desktop_.message(this, "No program could be started to show " + target + ".",
                              kProgramTitle, MessageKind::Warning);
         }
     });
     connect(cmdViewNotepad_, &QPushButton::clicked, this, [this] {
-        const QString target = Text(state_.txtTarget);
+        const QString target = textOf(state_.txtTarget);
         if (!desktop_.openInTextEditor(target)) {
             desktop_.message(this,
                              "No text editor could be started for " + target +
@@ -465,8 +465,8 @@ void MainWindow::buildMenus() {
     QMenu* help = menuBar()->addMenu("&Help");
     help->setObjectName("mnuHelp");
     std::filesystem::path directory = state_.programDirectory;
-    if (directory.empty()) directory = Text(QCoreApplication::applicationDirPath());
-    const QString tutorial = Text((directory / "Tutorial" / "index.html").string());
+    if (directory.empty()) directory = textOf(QCoreApplication::applicationDirPath());
+    const QString tutorial = textOf((directory / "Tutorial" / "index.html").string());
     QString caption = "Help / &Tutorial  (" + QString(tutorial).replace('&', "&&") + ")";
     connect(add(help, "mnuTutorial", caption, QKeySequence::HelpContents), &QAction::triggered,
             this, [this, tutorial] { desktop_.openAddress(QUrl::fromLocalFile(tutorial)); });
@@ -542,7 +542,7 @@ QWidget* MainWindow::buildRuleGrid() {
         style->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         style->setMinimumContentsLength(12);
         connect(style, &QComboBox::currentTextChanged, this, [this, r](const QString& text) {
-            if (!refreshing_) state_.rules.row(r).styleName = Text(text);
+            if (!refreshing_) state_.rules.row(r).styleName = textOf(text);
         });
 
         auto* tag = new QComboBox;
@@ -553,7 +553,7 @@ QWidget* MainWindow::buildRuleGrid() {
         tag->setMinimumContentsLength(7);
         for (const char* seed : kSeedTags) tag->addItem(seed);
         connect(tag, &QComboBox::currentTextChanged, this, [this, r](const QString& text) {
-            if (!refreshing_) state_.rules.row(r).tagText = Text(text);
+            if (!refreshing_) state_.rules.row(r).tagText = textOf(text);
         });
         tagLists_.push_back(tag);
 
@@ -561,7 +561,7 @@ QWidget* MainWindow::buildRuleGrid() {
         level->setObjectName("cmbTagLevel_" + n);
         level->addItems({"1", "2", "3", "4", "5"});
         connect(level, &QComboBox::currentTextChanged, this, [this, r](const QString& text) {
-            if (!refreshing_) state_.rules.row(r).level = Text(text);
+            if (!refreshing_) state_.rules.row(r).level = textOf(text);
         });
 
         auto* summary = new QLineEdit;
@@ -597,7 +597,7 @@ QComboBox* MainWindow::tagCombo(const QString& name, std::string RuleSet::*field
     combo->setMinimumContentsLength(6);
     for (const char* seed : kSeedTags) combo->addItem(seed);
     connect(combo, &QComboBox::currentTextChanged, this, [this, field](const QString& text) {
-        if (!refreshing_) state_.rules.*field = Text(text);
+        if (!refreshing_) state_.rules.*field = textOf(text);
     });
     tagLists_.push_back(combo);
     return combo;
@@ -607,7 +607,7 @@ QLineEdit* MainWindow::optionText(const QString& name, std::string RuleSet::*fie
     auto* edit = new QLineEdit;
     edit->setObjectName(name);
     connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
-        if (!refreshing_) state_.rules.*field = Text(text);
+        if (!refreshing_) state_.rules.*field = textOf(text);
     });
     return edit;
 }
@@ -687,7 +687,7 @@ QWidget* MainWindow::buildFootnotes() {
     number->setFixedWidth(90);
     number->addItems({"id", "n", "nr"});
     connect(number, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        if (!refreshing_) state_.rules.cmbFussnoteNr = Text(text);
+        if (!refreshing_) state_.rules.cmbFussnoteNr = textOf(text);
     });
     row->addWidget(number);
     row->addStretch();
@@ -732,17 +732,17 @@ void MainWindow::applyEnablingRules() {
 void MainWindow::refreshFromState() {
     refreshing_ = true;
     const RuleSet& rules = state_.rules;
-    txtSource_->setText(Text(state_.txtSource));
-    txtTarget_->setText(Text(state_.txtTarget));
-    txtRuleset_->setText(Text(rules.txtRuleset));
-    txtTemplate_->setText(Text(rules.txtTemplate));
-    txtRootElement_->setText(Text(rules.txtRootElement));
+    txtSource_->setText(textOf(state_.txtSource));
+    txtTarget_->setText(textOf(state_.txtTarget));
+    txtRuleset_->setText(textOf(rules.txtRuleset));
+    txtTemplate_->setText(textOf(rules.txtTemplate));
+    txtRootElement_->setText(textOf(rules.txtRootElement));
     for (int r = 1; r <= RuleSet::kRows; ++r) {
         const std::size_t i = static_cast<std::size_t>(r - 1);
         const StyleRule& row = rules.row(r);
-        cmbPStyle_[i]->setEditText(Text(row.styleName));
-        cmbTagStart_[i]->setEditText(Text(row.tagText));
-        cmbTagLevel_[i]->setCurrentText(Text(row.level));
+        cmbPStyle_[i]->setEditText(textOf(row.styleName));
+        cmbTagStart_[i]->setEditText(textOf(row.tagText));
+        cmbTagLevel_[i]->setCurrentText(textOf(row.level));
         showRowContent(r);
     }
     for (auto [name, field] : {std::pair{"cmbSpezialLineBreak", &RuleSet::cmbSpezialLineBreak},
@@ -753,11 +753,11 @@ void MainWindow::refreshFromState() {
                                std::pair{"cmbFussnoteTag", &RuleSet::cmbFussnoteTag},
                                std::pair{"cmbFussnoteNr", &RuleSet::cmbFussnoteNr},
                                std::pair{"cmbHyperlinks", &RuleSet::cmbHyperlinks}}) {
-        findChild<QComboBox*>(name)->setEditText(Text(rules.*field));
+        findChild<QComboBox*>(name)->setEditText(textOf(rules.*field));
     }
     for (auto [name, field] : {std::pair{"txtHyperlinkAttribute", &RuleSet::txtHyperlinkAttribute},
                                std::pair{"txtHyperlinkReplace", &RuleSet::txtHyperlinkReplace}}) {
-        findChild<QLineEdit*>(name)->setText(Text(rules.*field));
+        findChild<QLineEdit*>(name)->setText(textOf(rules.*field));
     }
     for (auto [name, field] :
          {std::pair{"chkSpecial", &RuleSet::chkSpecial}, std::pair{"chkUml", &RuleSet::chkUml},
@@ -778,7 +778,7 @@ void MainWindow::showRowContent(int row) {
     // Everything the row carries, computed from the row itself: the stored summary text is
     // not rebuilt by every producer (the automatic HTML rules set slot 1 without it).
     QLineEdit* field = txtAtribute_[static_cast<std::size_t>(row - 1)];
-    const QString text = Text(RowContentText(state_.rules.row(row)));
+    const QString text = textOf(RowContentText(state_.rules.row(row)));
     field->setText(text);
     field->setCursorPosition(0);
     field->setToolTip(text.isEmpty() ? QString("click to set the attributes of this row")
@@ -817,7 +817,7 @@ void MainWindow::showAnalysis(const StyleMatch& match) {
     refreshing_ = true;
     QStringList offered;
     for (std::size_t e = 0; e < static_cast<std::size_t>(RuleSet::kRows); ++e)
-        offered << (e < state_.UsedStyles.size() ? Text(state_.UsedStyles[e]) : QString());
+        offered << (e < state_.UsedStyles.size() ? textOf(state_.UsedStyles[e]) : QString());
     for (QComboBox* style : cmbPStyle_) {
         style->clear();
         style->addItems(offered);
@@ -831,10 +831,10 @@ void MainWindow::showAnalysis(const StyleMatch& match) {
         const std::size_t cut = status.find(" -- ");
         status.insert(cut == std::string::npos ? status.size() : cut,
                       " -- " + StyleMatchText(match));
-        setStatus(Text(status));
+        setStatus(textOf(status));
     }
     barStatus_->setValue(0);
-    documentView_->setDocument(state_.document, Text(state_.txtSource));
+    documentView_->setDocument(state_.document, textOf(state_.txtSource));
     preview_->setParagraphCount(state_.document ? state_.ParagraphCount : 0);
     previewShown_.clear();
 }
@@ -940,12 +940,12 @@ void MainWindow::runInBackground(std::function<void(RunReporter&)> work,
 QString MainWindow::reportUnexpected(const std::exception_ptr& failure, const MainState& before,
                                      const char* prefix) {
     std::string reason;
-    const int number = NumberOf(failure, reason);
+    const int number = numberOf(failure, reason);
     state_ = before;
     refreshFromState();
-    desktop_.message(this, QString(prefix) + QString::number(number) + "\n" + Text(reason),
+    desktop_.message(this, QString(prefix) + QString::number(number) + "\n" + textOf(reason),
                      kProgramTitle, MessageKind::Error);
-    return Text(reason);
+    return textOf(reason);
 }
 
 void MainWindow::selectSource() {
@@ -957,7 +957,7 @@ void MainWindow::selectSource() {
 
 void MainWindow::analyseSource(const QString& path) {
     const MainState before = state_;
-    state_.txtSource = Text(path);
+    state_.txtSource = textOf(path);
     txtSource_->setText(path);
     const QString status = lblInfoNeu_->text();
     setStatus("please wait, checking doc ...");
@@ -981,7 +981,7 @@ void MainWindow::analyseSource(const QString& path) {
             if (state_.document && !state_.document->warnings().empty()) {
                 QString text = "The document was read, but parts of it are damaged:";
                 for (const std::string& warning : state_.document->warnings())
-                    text += "\n- " + Text(warning);
+                    text += "\n- " + textOf(warning);
                 desktop_.message(this, text, kProgramTitle);
             }
         });
@@ -990,10 +990,10 @@ void MainWindow::analyseSource(const QString& path) {
 void MainWindow::selectTarget() {
     const auto path =
         askForFile("target", {"Select Target-File ", "XML or XHTML File (xml, html, xhtml) (*.*ml)",
-                              Text(state_.txtTarget), QDir::currentPath(), true});
+                              textOf(state_.txtTarget), QDir::currentPath(), true});
     if (!path || path->isEmpty()) return;
     // The save dialog has asked before choosing an existing file.
-    state_.txtTarget = Text(*path);
+    state_.txtTarget = textOf(*path);
     confirmedTarget_ = state_.txtTarget;
     txtTarget_->setText(*path);
     setStatus(
@@ -1007,18 +1007,18 @@ bool MainWindow::targetMayBeWritten() {
     // written, and only a regular file in a folder that takes new files.
     const std::string refusal = TargetRefusal(target, runInputs(state_));
     if (!refusal.empty()) {
-        QString text = Text(refusal);
+        QString text = textOf(refusal);
         text[0] = text[0].toUpper();
         desktop_.message(this, text + ".", kProgramTitle, MessageKind::Error);
-        setStatus("not converted: " + Text(refusal));
+        setStatus("not converted: " + textOf(refusal));
         return false;
     }
     std::error_code error;
     if (target != confirmedTarget_ && std::filesystem::exists(target, error)) {
-        if (!desktop_.ask(
-                this,
-                "The target file " + Text(target) + " already exists.\nDo you want to replace it?",
-                kProgramTitle)) {
+        if (!desktop_.ask(this,
+                          "The target file " + textOf(target) +
+                              " already exists.\nDo you want to replace it?",
+                          kProgramTitle)) {
             setStatus("not converted: the existing target was kept");
             return false;
         }
@@ -1034,7 +1034,7 @@ void MainWindow::noteRunEnded(const RunResult& result) {
             confirmedTarget_ = state_.txtTarget;
             break;
         default:
-            setStatus("conversion failed: " + Text(result.error));
+            setStatus("conversion failed: " + textOf(result.error));
             break;
     }
     setViewersEnabled(true);
@@ -1080,7 +1080,7 @@ void MainWindow::convertToHtml() {
         state_ = before;
         refreshFromState();
         setStatus("not converted: the HTML template " +
-                  Text(QuotedText((state_.programDirectory / kHtmlTemplateName).string())) +
+                  textOf(QuotedText((state_.programDirectory / kHtmlTemplateName).string())) +
                   " cannot be used; nothing was written");
         return;
     }
@@ -1098,7 +1098,7 @@ void MainWindow::convertToHtml() {
         [this, htmlRule = HtmlFallbackRule()](RunReporter& reporter) {
             return ConvertActiveDocument(state_, reporter, htmlRule);
         },
-        [this] { desktop_.openWithDefaultApplication(Text(state_.txtTarget)); });
+        [this] { desktop_.openWithDefaultApplication(textOf(state_.txtTarget)); });
 }
 
 bool MainWindow::maybeSaveRules() {
@@ -1129,7 +1129,7 @@ void MainWindow::loadRules() {
     if (!maybeSaveRules()) return;
     const auto path =
         askForFile("rules", {"Load Ruleset ", "Ruleset File (*.rul *.toml)",
-                             Text(state_.rules.txtRuleset), QDir::currentPath(), false});
+                             textOf(state_.rules.txtRuleset), QDir::currentPath(), false});
     if (!path || path->isEmpty()) return;
     loadRulesFrom(*path);
 }
@@ -1137,7 +1137,7 @@ void MainWindow::loadRules() {
 void MainWindow::loadRulesFrom(const QString& path) {
     const MainState before = state_;
     try {
-        ruleForm_ = LoadRulesAndTemplate(state_, Text(path), *reporter_);
+        ruleForm_ = LoadRulesAndTemplate(state_, textOf(path), *reporter_);
     } catch (...) {
         reportUnexpected(std::current_exception(), before, "unexspected error nr:");
         return;
@@ -1157,7 +1157,7 @@ void MainWindow::loadRulesFrom(const QString& path) {
 
 bool MainWindow::saveRules() {
     if (state_.rules.txtRuleset.empty()) return saveRulesAs();
-    return saveRulesTo(Text(state_.rules.txtRuleset));
+    return saveRulesTo(textOf(state_.rules.txtRuleset));
 }
 
 bool MainWindow::saveRulesAs() {
@@ -1166,7 +1166,7 @@ bool MainWindow::saveRulesAs() {
     const QString rul = "Ruleset File (*.rul)", toml = "Readable Ruleset File (*.toml)";
     const bool readable = ruleForm_ == RuleFileForm::Toml;
     FileRequest request{"Save Ruleset ", readable ? toml + ";;" + rul : rul + ";;" + toml,
-                        Text(state_.rules.txtRuleset), QDir::currentPath(), true};
+                        textOf(state_.rules.txtRuleset), QDir::currentPath(), true};
     request.defaultSuffix = readable ? "toml" : "rul";
     const auto path = askForFile("rules", request);
     if (!path || path->isEmpty()) return false;
@@ -1176,8 +1176,8 @@ bool MainWindow::saveRulesAs() {
 bool MainWindow::saveRulesTo(const QString& path) {
     const MainState before = state_;
     try {
-        const RuleFileForm form = RuleFileFormOfName(Text(path)).value_or(ruleForm_);
-        SaveRuleFile(Text(path), state_.rules, form);
+        const RuleFileForm form = RuleFileFormOfName(textOf(path)).value_or(ruleForm_);
+        SaveRuleFile(textOf(path), state_.rules, form);
         ruleForm_ = form;
     } catch (...) {
         reportUnexpected(std::current_exception(), before);
@@ -1192,13 +1192,13 @@ bool MainWindow::saveRulesTo(const QString& path) {
 
 void MainWindow::importTags() {
     const auto path =
-        askForFile("dtd", {"Select DTD ", "DTD File (*.dtd)", Text(state_.rules.txtRuleset),
+        askForFile("dtd", {"Select DTD ", "DTD File (*.dtd)", textOf(state_.rules.txtRuleset),
                            QDir::currentPath(), false});
     if (!path || path->isEmpty()) return;
     const MainState before = state_;
     std::vector<std::string> names;
     try {
-        const std::string file = Text(*path);
+        const std::string file = textOf(*path);
         std::string content;
         try {
             content = ReadWholeFile(file);
@@ -1213,18 +1213,18 @@ void MainWindow::importTags() {
     refreshing_ = true;
     for (QComboBox* combo : tagLists_) {
         const QString text = combo->currentText();
-        for (const std::string& name : names) insertSorted(combo, Text(name));
+        for (const std::string& name : names) insertSorted(combo, textOf(name));
         // The import offers names; it never changes what a field holds.
         combo->setEditText(text);
     }
     refreshing_ = false;
-    desktop_.message(this, Text(TagsLoadedMessage(names.size())), kProgramTitle);
+    desktop_.message(this, textOf(TagsLoadedMessage(names.size())), kProgramTitle);
 }
 
 void MainWindow::selectTemplate() {
     const auto path =
         askForFile("template", {"Select XML Template ", "Template File (*.txt)",
-                                Text(state_.rules.txtTemplate), QDir::currentPath(), false});
+                                textOf(state_.rules.txtTemplate), QDir::currentPath(), false});
     // A cancel keeps the template in force; "Remove Template" drops it.
     if (!path || path->isEmpty()) return;
     const MainState before = state_;
@@ -1232,13 +1232,13 @@ void MainWindow::selectTemplate() {
         // The field holds the bare name, read from the chosen folder, which becomes current.
         const QFileInfo chosen(*path);
         QDir::setCurrent(chosen.absolutePath());
-        state_.rules.txtTemplate = Text(chosen.fileName());
+        state_.rules.txtTemplate = textOf(chosen.fileName());
         ReadTemplate(state_.rules, state_.templateFrame, *reporter_);
     } catch (...) {
         reportUnexpected(std::current_exception(), before);
         return;
     }
-    txtTemplate_->setText(Text(state_.rules.txtTemplate));
+    txtTemplate_->setText(textOf(state_.rules.txtTemplate));
 }
 
 void MainWindow::removeTemplate() {

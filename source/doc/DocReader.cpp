@@ -611,7 +611,7 @@ std::unique_ptr<StoredDocument> ReadDocStreams(std::span<const std::uint8_t> wor
         return word6::ReadWord6Document(wordDocument, displayName);
     const Fib fib = ReadFib(wordDocument, displayName);
     const PieceTable pieces = ReadPieceTable(fib, table, wordDocument.size(), displayName);
-    const std::u16string text = decodeText(pieces, wordDocument,
+    const std::u16string text = DecodeText(pieces, wordDocument,
                                            static_cast<std::uint32_t>(std::min<std::uint64_t>(
                                                CpThroughEndnotes(fib), pieces.cpLimit())));
     Properties properties(fib, wordDocument, table, displayName);

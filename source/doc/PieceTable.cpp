@@ -104,7 +104,7 @@ PieceTable ReadPieceTable(const Fib& fib, std::span<const std::uint8_t> table,
                           PcdOffsets::Word97, displayName);
 }
 
-std::u16string decodeText(const PieceTable& table, std::span<const std::uint8_t> wordDocument,
+std::u16string DecodeText(const PieceTable& table, std::span<const std::uint8_t> wordDocument,
                           std::uint32_t cpEnd) {
     cpEnd = std::min(cpEnd, table.cpLimit());
     std::u16string text;

@@ -48,7 +48,7 @@ PieceTable ReadPieceTable(const Fib& fib, std::span<const std::uint8_t> table,
                           std::size_t wordDocumentSize, const std::string& displayName);
 
 // The UTF-16 code units of the characters [0, cpEnd) (cpEnd clipped to the piece table).
-std::u16string decodeText(const PieceTable& pieces, std::span<const std::uint8_t> wordDocument,
+std::u16string DecodeText(const PieceTable& pieces, std::span<const std::uint8_t> wordDocument,
                           std::uint32_t cpEnd);
 
 // [MS-DOC] 2.9.73 FcCompressed: an 8-bit character as Unicode.

@@ -38,11 +38,13 @@
 #include "source/docx/DocxReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
 #include <unordered_map>
 
+#include "base/ByteScan.h"
 #include "base/Utf8.h"
 #include "source/Fields.h"
 #include "source/SourceError.h"
@@ -152,9 +154,9 @@ private:
                     styleId = c.attribute(names_.val.c_str()).value();
                 } else if (name == "numPr") {
                     if (const pugi::xml_node n = names_.child(c, "numId"))
-                        numbering.numId = parseInt(n.attribute(names_.val.c_str()).value(), -1);
+                        numbering.numId = ParseInt(n.attribute(names_.val.c_str()).value(), -1);
                     if (const pugi::xml_node n = names_.child(c, "ilvl"))
-                        numbering.ilvl = parseInt(n.attribute(names_.val.c_str()).value(), -1);
+                        numbering.ilvl = ParseInt(n.attribute(names_.val.c_str()).value(), -1);
                 } else if (name == "rPr") {
                     markRPr = c;
                 }
@@ -165,7 +167,7 @@ private:
         paragraphStyle_ = sources_.styles->paragraphStyle(styleId);
 
         for (pugi::xml_node node = p.first_child(); node; node = node.next_sibling())
-            inline_(node, depth + 1);
+            inlineContent(node, depth + 1);
 
         // The paragraph mark (ECMA-376 17.3.1.29): its format, and whether it was deleted.
         RunProps markProps;
@@ -212,7 +214,7 @@ private:
 
     bool visible() const { return !fields_.hidden(); }
 
-    void inline_(pugi::xml_node node, int depth) {
+    void inlineContent(pugi::xml_node node, int depth) {
         checkDepth(depth);
         const std::string_view name = names_.local(node);
         if (name == "r") {
@@ -224,15 +226,15 @@ private:
         } else if (name == "ins" || name == "moveTo" || name == "smartTag" || name == "customXml" ||
                    name == "sdtContent" || name == "dir" || name == "bdo") {
             for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-                inline_(c, depth + 1);
+                inlineContent(c, depth + 1);
         } else if (name == "sdt") {
             const pugi::xml_node content = names_.child(node, "sdtContent");
             for (pugi::xml_node c = content.first_child(); c; c = c.next_sibling())
-                inline_(c, depth + 1);
+                inlineContent(c, depth + 1);
         } else if (name.empty()) {
             if (const pugi::xml_node branch = alternateBranch(node)) {
                 for (pugi::xml_node c = branch.first_child(); c; c = c.next_sibling())
-                    inline_(c, depth + 1);
+                    inlineContent(c, depth + 1);
             } else if (names_.mathLocal(node) == "oMathPara" || names_.mathLocal(node) == "oMath") {
                 math(node, depth + 1);
             }
@@ -254,7 +256,8 @@ private:
     void hyperlink(pugi::xml_node node, int depth) {
         // Links do not nest: inside a link, an inner one is part of the outer.
         if (elementLinkOpen_ || fields_.openLink()) {
-            for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) inline_(c, depth);
+            for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+                inlineContent(c, depth);
             return;
         }
         std::string address;
@@ -280,7 +283,8 @@ private:
         const std::int64_t start = length_;
         const std::size_t startByte = current_.text.size();
         elementLinkOpen_ = true;
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) inline_(c, depth);
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+            inlineContent(c, depth);
         elementLinkOpen_ = false;
         addLink(start, startByte, address);
     }
@@ -290,7 +294,8 @@ private:
         fields_.begin();
         fields_.instructionText(node.attribute(names_.instr.c_str()).value());
         fields_.separate(position(), !elementLinkOpen_);
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) inline_(c, depth);
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+            inlineContent(c, depth);
         // Fields left open inside it (damaged files) end with it.
         while (fields_.depth() > outside) endField();
     }
@@ -410,7 +415,7 @@ private:
                 // East Asian ruby (17.3.3.25): the base text is the text; the guide is not.
                 const pugi::xml_node base = names_.child(c, "rubyBase");
                 for (pugi::xml_node b = base.first_child(); b; b = b.next_sibling())
-                    inline_(b, depth + 1);
+                    inlineContent(b, depth + 1);
             }
             // w:delText, w:delInstrText (deleted), w:footnoteRef and w:endnoteRef (a note's own
             // mark), separators, comment and page-number marks: no text.
@@ -471,7 +476,16 @@ private:
         // Control characters have no place in w:t (XML 1.0 forbids most); a line end in it
         // is white space.
         std::int64_t count = 0;
-        for (std::size_t i = before; i < current_.text.size(); ++i) {
+        std::size_t i = before;
+        const std::size_t size = current_.text.size();
+        // Eight bytes at a time while there is no control character: every byte but a UTF-8
+        // continuation byte (10xxxxxx) starts a character.
+        for (; size - i >= 8; i += 8) {
+            const std::uint64_t word = LoadWord(current_.text.data() + i);
+            if (WordHasByteBelow(word, 0x20)) break;
+            count += 8 - std::popcount(word & ~(word << 1) & kHighBits);
+        }
+        for (; i < size; ++i) {
             char& ch = current_.text[i];
             const auto byte = static_cast<unsigned char>(ch);
             if (byte < 0x20 && ch != '\t') ch = ' ';

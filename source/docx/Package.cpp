@@ -1,9 +1,12 @@
 #include "source/docx/Package.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <unordered_map>
 
 #include "base/Utf8.h"
@@ -86,11 +89,57 @@ struct Package::Impl {
     std::unordered_map<std::string, zip_uint64_t> indexByLowerName;
     PackageLimits limits;
     std::uint64_t totalRead = 0;
+    libdeflate_decompressor* inflater = nullptr;
 
     ~Impl() {
         if (archive) zip_discard(archive);
+        if (inflater) libdeflate_free_decompressor(inflater);
     }
+
+    // A deflated part inflated in one call, straight into a buffer of the size the directory
+    // gives: several times faster than inflating it piece by piece. Checks the size both ways
+    // and the CRC-32; nullopt when libzip should read the part instead.
+    std::optional<std::vector<char>> inflateWhole(zip_uint64_t index, const zip_stat_t& stat,
+                                                  const std::string& part,
+                                                  const std::string& displayName);
 };
+
+std::optional<std::vector<char>> Package::Impl::inflateWhole(zip_uint64_t index,
+                                                             const zip_stat_t& stat,
+                                                             const std::string& part,
+                                                             const std::string& displayName) {
+    constexpr zip_uint64_t kNeeded = ZIP_STAT_COMP_METHOD | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
+    if ((stat.valid & kNeeded) != kNeeded || stat.comp_method != ZIP_CM_DEFLATE ||
+        stat.comp_size > bytes.size())
+        return std::nullopt;
+    if (!inflater && !(inflater = libdeflate_alloc_decompressor())) throw std::bad_alloc();
+    zip_file_t* file = zip_fopen_index(archive, index, ZIP_FL_COMPRESSED);
+    if (!file) return std::nullopt;
+    std::vector<char> packed(static_cast<std::size_t>(stat.comp_size));
+    const zip_int64_t got = zip_fread(file, packed.data(), packed.size());
+    zip_fclose(file);
+    if (got < 0 || static_cast<zip_uint64_t>(got) != stat.comp_size) return std::nullopt;
+
+    std::vector<char> out(static_cast<std::size_t>(stat.size));
+    switch (libdeflate_deflate_decompress(inflater, packed.data(), packed.size(), out.data(),
+                                          out.size(), nullptr)) {
+        case LIBDEFLATE_SUCCESS:
+            break;
+        case LIBDEFLATE_INSUFFICIENT_SPACE:
+            throw SourceError(displayName, "part " + part +
+                                               " inflates to more than the ZIP directory says "
+                                               "(damaged, or a decompression bomb)");
+        case LIBDEFLATE_SHORT_OUTPUT:
+            throw SourceError(displayName,
+                              "part " + part + " is shorter than the ZIP directory says (damaged)");
+        default:
+            throw SourceError(displayName,
+                              "part " + part + " is damaged (its deflated data is broken)");
+    }
+    if (libdeflate_crc32(0, out.data(), out.size()) != stat.crc)
+        throw SourceError(displayName, "part " + part + " is damaged (CRC error)");
+    return out;
+}
 
 Package::Package(std::vector<std::uint8_t> bytes, std::string displayName, PackageLimits limits)
     : impl_(std::make_unique<Impl>()), displayName_(std::move(displayName)) {
@@ -136,18 +185,18 @@ Package::Package(std::vector<std::uint8_t> bytes, std::string displayName, Packa
         if (!name) continue;
         std::string_view view(name);
         if (!view.empty() && view.front() == '/') view.remove_prefix(1);
-        impl_->indexByLowerName.emplace(utf8::lowerAscii(view), static_cast<zip_uint64_t>(i));
+        impl_->indexByLowerName.emplace(utf8::LowerAscii(view), static_cast<zip_uint64_t>(i));
     }
 }
 
 Package::~Package() = default;
 
 bool Package::hasPart(std::string_view partName) const {
-    return impl_->indexByLowerName.count(utf8::lowerAscii(partName)) > 0;
+    return impl_->indexByLowerName.count(utf8::LowerAscii(partName)) > 0;
 }
 
 std::vector<char> Package::readPart(std::string_view partName) {
-    const auto found = impl_->indexByLowerName.find(utf8::lowerAscii(partName));
+    const auto found = impl_->indexByLowerName.find(utf8::LowerAscii(partName));
     if (found == impl_->indexByLowerName.end())
         throw SourceError(displayName_,
                           "the package has no part \"" + std::string(partName) + "\"");
@@ -186,6 +235,11 @@ std::vector<char> Package::readPart(std::string_view partName) {
                                             " together (a decompression bomb?)");
     }
 
+    if (std::optional<std::vector<char>> whole =
+            impl_->inflateWhole(index, stat, part, displayName_)) {
+        impl_->totalRead += whole->size();
+        return std::move(*whole);
+    }
     zip_file_t* file = zip_fopen_index(impl_->archive, index, 0);
     if (!file) {
         zip_error_t* error = zip_get_error(impl_->archive);

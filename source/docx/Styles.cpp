@@ -22,7 +22,7 @@ std::int16_t underlineKind(std::string_view value) {
 
 }  // namespace
 
-int parseInt(const char* text, int fallback) {
+int ParseInt(const char* text, int fallback) {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
     if (end == text || value < -1000000 || value > 1000000) return fallback;
@@ -43,9 +43,9 @@ void fillUnset(RunProps& props, const RunProps& base) {
 void readNumPr(pugi::xml_node numPr, const WordNames& names, NumberingRef& out) {
     if (!numPr) return;
     if (const pugi::xml_node numId = names.child(numPr, "numId"))
-        out.numId = parseInt(numId.attribute(names.val.c_str()).value(), -1);
+        out.numId = ParseInt(numId.attribute(names.val.c_str()).value(), -1);
     if (const pugi::xml_node ilvl = names.child(numPr, "ilvl"))
-        out.ilvl = parseInt(ilvl.attribute(names.val.c_str()).value(), -1);
+        out.ilvl = ParseInt(ilvl.attribute(names.val.c_str()).value(), -1);
 }
 
 }  // namespace
@@ -146,25 +146,25 @@ void StyleSheet::addNumbering(pugi::xml_node parent, const WordNames& names) {
                 if (cn == "numStyleLink") {
                     abstract.numStyleLink = c.attribute(names.val.c_str()).value();
                 } else if (cn == "lvl") {
-                    const int ilvl = parseInt(c.attribute(names.ilvl.c_str()).value(), -1);
+                    const int ilvl = ParseInt(c.attribute(names.ilvl.c_str()).value(), -1);
                     if (ilvl >= 0 && ilvl < 9) readLevel(c, abstract.levels[ilvl]);
                 }
             }
-            const int id = parseInt(node.attribute(names.abstractNumId.c_str()).value(), -1);
+            const int id = ParseInt(node.attribute(names.abstractNumId.c_str()).value(), -1);
             abstractById_.emplace(id, static_cast<int>(abstractNums_.size()));
             abstractNums_.push_back(std::move(abstract));
         } else if (name == "num") {
             Num num;
-            const int id = parseInt(node.attribute(names.numId.c_str()).value(), -1);
+            const int id = ParseInt(node.attribute(names.numId.c_str()).value(), -1);
             for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
                 const std::string_view cn = names.local(c);
                 if (cn == "abstractNumId") {
-                    const int abstractId = parseInt(c.attribute(names.val.c_str()).value(), -1);
+                    const int abstractId = ParseInt(c.attribute(names.val.c_str()).value(), -1);
                     // ECMA-376 17.9.15: abstractNum elements precede the num elements.
                     const auto found = abstractById_.find(abstractId);
                     if (found != abstractById_.end()) num.abstractNum = found->second;
                 } else if (cn == "lvlOverride") {
-                    const int ilvl = parseInt(c.attribute(names.ilvl.c_str()).value(), -1);
+                    const int ilvl = ParseInt(c.attribute(names.ilvl.c_str()).value(), -1);
                     const pugi::xml_node lvl = names.child(c, "lvl");
                     if (ilvl >= 0 && ilvl < 9 && lvl) {
                         Level level;
@@ -238,7 +238,12 @@ RunProps StyleSheet::baseProps(int paragraphStyle, int characterStyle) const {
     const std::uint64_t key =
         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(paragraphStyle + 1)) << 32) |
         static_cast<std::uint32_t>(characterStyle + 1);
-    if (const auto found = baseCache_.find(key); found != baseCache_.end()) return found->second;
+    if (key == lastBaseKey_) return lastBase_;  // runs and paragraphs repeat their styles
+    if (const auto found = baseCache_.find(key); found != baseCache_.end()) {
+        lastBaseKey_ = key;
+        lastBase_ = found->second;
+        return lastBase_;
+    }
 
     // The paragraph level: the paragraph style chain over the document defaults.
     RunProps paragraph = paragraphStyle >= 0 ? styles_[paragraphStyle].chain : RunProps{};
@@ -261,6 +266,8 @@ RunProps StyleSheet::baseProps(int paragraphStyle, int characterStyle) const {
                                                : std::int16_t{UnderlineNone};
     out.font = character.font >= 0 ? character.font : paragraph.font;
     baseCache_.emplace(key, out);
+    lastBaseKey_ = key;
+    lastBase_ = out;
     return out;
 }
 

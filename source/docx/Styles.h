@@ -40,7 +40,7 @@ struct NumberingRef {
 };
 
 // A decimal attribute value; fallback when there is none or it is out of any sane range.
-int parseInt(const char* text, int fallback);
+int ParseInt(const char* text, int fallback);
 
 class StyleSheet {
 public:
@@ -112,6 +112,8 @@ private:
 
     // Resolved once per combination of paragraph and character style.
     mutable std::unordered_map<std::uint64_t, RunProps> baseCache_;
+    mutable std::uint64_t lastBaseKey_ = ~std::uint64_t{0};  // the combination asked for last
+    mutable RunProps lastBase_;
     mutable bool danglingNumbering_ = false;
 };
 

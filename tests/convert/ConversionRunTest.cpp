@@ -14,7 +14,7 @@ using testing::ConvertToText;
 using testing::InputWith;
 using testing::Para;
 using testing::RecordingReporter;
-using testing::setRow;
+using testing::SetRow;
 
 const std::string kLevelWarning =
     "problems with your rules in 'level'-definition - automatic corretion";
@@ -23,7 +23,7 @@ const std::string kLevelWarning =
 ConversionInput levelledInput(const std::vector<Para>& paragraphs) {
     ConversionInput input = InputWith(paragraphs);
     for (int level = 1; level <= 5; ++level)
-        setRow(input.rules, level, "L" + std::to_string(level), "e" + std::to_string(level), level);
+        SetRow(input.rules, level, "L" + std::to_string(level), "e" + std::to_string(level), level);
     return input;
 }
 
@@ -88,24 +88,24 @@ TEST(ConversionRun, RowFeatures) {
                                        {"P", ""},
                                        {"DynEmpty", ""}});
     RuleSet& rules = input.rules;
-    setRow(rules, 1, "Attr", "a");
+    SetRow(rules, 1, "Attr", "a");
     rules.row(1).slot(1) = {"class", "x\"y", 0};
     rules.row(1).slot(2) = {"", "nameless", 0};
     rules.row(1).slot(3) = {"empty", "", 0};
     rules.row(1).slot(4) = {"class", "later", 0};
-    setRow(rules, 2, "Dyn", "d");
+    SetRow(rules, 2, "Dyn", "d");
     rules.row(2).slot(1) = {"title", "stored", -1};
     rules.row(2).childElement = "span";
-    setRow(rules, 3, "Child", "c");
+    SetRow(rules, 3, "Child", "c");
     rules.row(3).childElement = "span class=\"k\"";
-    setRow(rules, 4, "Ignore", "i");
+    SetRow(rules, 4, "Ignore", "i");
     rules.row(4).ignoreText = 1;
     rules.row(4).slot(1) = {"t", "", -1};
-    setRow(rules, 5, "IgnoreChild", "ic");
+    SetRow(rules, 5, "IgnoreChild", "ic");
     rules.row(5).ignoreText = 1;
     rules.row(5).childElement = "em";
-    setRow(rules, 6, "P", "p");
-    setRow(rules, 7, "DynEmpty", "de");
+    SetRow(rules, 6, "P", "p");
+    SetRow(rules, 7, "DynEmpty", "de");
     rules.row(7).slot(1) = {"v", "", -1};
     rules.mnuIgnoreEmptyP = -1;
 
@@ -125,7 +125,7 @@ TEST(ConversionRun, RowFeatures) {
 TEST(ConversionRun, StatusLineProgressAndFinish) {
     ConversionInput input =
         InputWith({{"P", "A paragraph longer than twenty characters"}, {"P", "short"}});
-    setRow(input.rules, 1, "P", "p");
+    SetRow(input.rules, 1, "P", "p");
     const testing::TempFolder folder;
     RecordingReporter reporter;
     const RunResult result = ConvertToFile(input, (folder / "status.xml").string(), reporter);
@@ -136,6 +136,105 @@ TEST(ConversionRun, StatusLineProgressAndFinish) {
     EXPECT_EQ(reporter.statuses.back().rfind("finished (", 0), 0u);
     EXPECT_EQ(reporter.progressMax, 7);
     EXPECT_EQ(reporter.progress, 7);
+}
+
+TEST(ConversionRun, StatusLineIsNotWrittenForEveryParagraph) {
+    constexpr int kCount = 5000;
+    ConversionInput input = InputWith(std::vector<Para>(kCount, Para{"P", "same text"}));
+    SetRow(input.rules, 1, "P", "p");
+    RecordingReporter reporter;
+    ConvertToText(input, reporter);
+    ASSERT_GE(reporter.statuses.size(), 2u);
+    EXPECT_LE(reporter.statuses.size(), kCount / 16 + 2);
+    EXPECT_EQ(reporter.statuses.front(), "paragraph 1 (total 5000) : 'same text...'");
+    EXPECT_EQ(reporter.statuses.back(), "paragraph 5000 (total 5000) : 'same text...'");
+}
+
+// Every question but whether a paragraph is alike to the one before, which it never is: the
+// run converts each paragraph on its own.
+class NothingAlike : public WordDocument {
+public:
+    explicit NothingAlike(std::shared_ptr<const WordDocument> document)
+        : document_(std::move(document)) {}
+    std::int64_t paragraphCount() const override { return document_->paragraphCount(); }
+    std::int64_t characterCount() const override { return document_->characterCount(); }
+    const std::string& paragraphStyle(std::int64_t p) const override {
+        return document_->paragraphStyle(p);
+    }
+    CharRange paragraphBounds(std::int64_t p) const override {
+        return document_->paragraphBounds(p);
+    }
+    std::string rangeText(std::int64_t start, std::int64_t end) const override {
+        return document_->rangeText(start, end);
+    }
+    std::string paragraphText(std::int64_t p) const override { return document_->paragraphText(p); }
+    ListInfo listInfo(std::int64_t p) const override { return document_->listInfo(p); }
+    std::span<const FormatRun> formatRuns(std::int64_t p) const override {
+        return document_->formatRuns(p);
+    }
+    std::span<const FootnoteRef> footnotes(std::int64_t p) const override {
+        return document_->footnotes(p);
+    }
+    std::span<const HyperlinkSpan> hyperlinks(std::int64_t p) const override {
+        return document_->hyperlinks(p);
+    }
+
+private:
+    std::shared_ptr<const WordDocument> document_;
+};
+
+TEST(ConversionRun, ParagraphsAlikeInARowConvertAsEachOnItsOwn) {
+    CharFormat bold;
+    bold.bold = true;
+    std::vector<ParagraphData> paragraphs;
+    const auto add = [&](int times, const ParagraphData& p) {
+        for (int k = 0; k < times; ++k) paragraphs.push_back(p);
+    };
+    add(3, {.text = "", .style = "Body"});
+    add(3, {.text = "bold & <b>", .style = "Body", .runs = {{0, 4, bold}}});
+    add(2, {.text = "head", .style = "Head"});
+    add(4, {.text = "item", .style = "Body", .list = {1, 1}});
+    add(3, {.text = "title", .style = "Dyn"});
+    add(2, {.text = " ", .style = "Child"});
+    add(3, {.text = "", .style = "Unknown"});
+    add(2, {.text = "a\x0B"
+                    "b",
+            .style = "Body"});
+    auto document = std::make_shared<StoredDocument>();
+    for (const ParagraphData& p : paragraphs) document->appendParagraph(p);
+
+    for (const bool ignoreEmpty : {false, true}) {
+        ConversionInput input;
+        input.document = document;
+        input.paragraphCount = document->paragraphCount();
+        RuleSet& rules = input.rules;
+        SetRow(rules, 1, "Body", "p", 2);
+        SetRow(rules, 2, "Head", "h", 1);
+        SetRow(rules, 3, "Dyn", "d", 2);
+        rules.row(3).slot(1) = {"title", "", -1};
+        SetRow(rules, 4, "Child", "c", 3);
+        rules.row(4).childElement = "span";
+        rules.chkSpecial = 1;
+        rules.chkLists = 1;
+        rules.cmbSpezialLineBreak = "br";
+        rules.mnuIgnoreEmptyP = ignoreEmpty ? -1 : 0;
+        input.fallbackRule = [](std::string_view style) {
+            StyleRule rule;
+            rule.tagText = "div";
+            rule.slot(1) = {"class", std::string(style), 0};
+            return std::optional<StyleRule>(rule);
+        };
+        RecordingReporter reporter;
+        const std::string shared = ConvertToText(input, reporter);
+        input.document = std::make_shared<NothingAlike>(document);
+        EXPECT_EQ(ConvertToText(input, reporter), shared) << ignoreEmpty;
+        // the rule of a style without a row, kept for the paragraphs alike
+        std::size_t divs = 0;
+        for (std::size_t at = shared.find("<div class=\"Unknown\">"); at != std::string::npos;
+             at = shared.find("<div class=\"Unknown\">", at + 1))
+            ++divs;
+        EXPECT_EQ(divs, ignoreEmpty ? 0u : 3u) << shared;
+    }
 }
 
 class StoppedRun : public ::testing::Test {
@@ -177,7 +276,7 @@ TEST_F(StoppedRun, LeavesTheEarlierTargetAsItWas) {
         ConversionInput input = InputWith(
             {{"P", "one"}, {std::string(c.outcome == RunOutcome::RuleError ? "Q" : "P"), "two"}});
         input.rules.txtRootElement = c.root;
-        setRow(input.rules, 1, "P", c.tag);
+        SetRow(input.rules, 1, "P", c.tag);
         input.rules.row(1).slot(1).name = c.attribute;
 
         RecordingReporter reporter;
@@ -192,7 +291,7 @@ TEST_F(StoppedRun, LeavesTheEarlierTargetAsItWas) {
 
 TEST_F(StoppedRun, UnwritableTargetIsReported) {
     ConversionInput input = InputWith({{"P", "one"}});
-    setRow(input.rules, 1, "P", "p");
+    SetRow(input.rules, 1, "P", "p");
     RecordingReporter reporter;
     const RunResult result = ConvertToFile(input, "/nonexistent-folder/out.xml", reporter);
     EXPECT_EQ(result.outcome, RunOutcome::Failed);
@@ -202,7 +301,7 @@ TEST_F(StoppedRun, UnwritableTargetIsReported) {
 // Output without its entities would pass for a good one.
 TEST_F(StoppedRun, MissingEntityTableStopsTheRun) {
     ConversionInput input = InputWith({{"P", "one"}});
-    setRow(input.rules, 1, "P", "p");
+    SetRow(input.rules, 1, "P", "p");
     input.rules.chkUml = 1;
     input.entities = LoadEntityTable("/nonexistent-folder/char_conversion_table.txt");
     RecordingReporter reporter;
@@ -216,7 +315,7 @@ TEST_F(StoppedRun, MissingEntityTableStopsTheRun) {
 
 TEST(ConversionRun, UnknownStyleFallbackRule) {
     ConversionInput input = InputWith({{"Standard", "a"}, {"Quote", "b"}});
-    setRow(input.rules, 1, "Standard", "p");
+    SetRow(input.rules, 1, "Standard", "p");
     input.fallbackRule = [](std::string_view style) {
         StyleRule rule;
         rule.tagText = "p";

@@ -8,7 +8,7 @@ namespace tagloom {
 namespace {
 
 using testing::ConvertToText;
-using testing::documentWith;
+using testing::DocumentWith;
 using testing::InputWith;
 using testing::kBold;
 using testing::kBoldItalic;
@@ -16,7 +16,7 @@ using testing::kItalic;
 using testing::MarkingRules;
 using testing::Para;
 using testing::RecordingReporter;
-using testing::setRow;
+using testing::SetRow;
 
 // Styles "L1".."L3" (rows 1-3) are list paragraphs of that list level, "B" (row 4) is body
 // text, "E" (row 5) an empty one; all hang under the root unless the case gives rule levels.
@@ -60,11 +60,11 @@ TEST(ListMarkers, ListsBalanceAndNest) {
          {"L1", "L2", "L2", "L1", "B"},
          "<ol><li><p>L1<ol><ol><li><q>L2</q></li><li><q>L2</q></li></ol></ol></p></li></ol>"
          "<ol><li><p>L1</p></li></ol><p>B</p>",
-         [](RuleSet& r) { setRow(r, 2, "L2", "q", 2); }},
+         [](RuleSet& r) { SetRow(r, 2, "L2", "q", 2); }},
         {"body text under the last item closes the list outside the item",
          {"L1", "B"},
          "<ol><li><p>L1<q>B</q></p></li></ol>",
-         [](RuleSet& r) { setRow(r, 4, "B", "q", 2); }},
+         [](RuleSet& r) { SetRow(r, 4, "B", "q", 2); }},
         {"emptied paragraph after a list keeps the end",
          {"L1", "E", "B"},
          "<ol><li><p>L1</p></li></ol><p>B</p>",
@@ -80,7 +80,7 @@ TEST(ListMarkers, ListsBalanceAndNest) {
         ConversionInput input = InputWith(paragraphs);
         RuleSet& rules = input.rules;
         int row = 0;
-        for (const char* style : {"L1", "L2", "L3", "B", "E"}) setRow(rules, ++row, style, "p");
+        for (const char* style : {"L1", "L2", "L3", "B", "E"}) SetRow(rules, ++row, style, "p");
         rules.chkLists = 1;
         rules.txtListTag = "ol";
         if (c.adjust) c.adjust(rules);
@@ -92,11 +92,11 @@ TEST(ListMarkers, ListsBalanceAndNest) {
 // A input holding these paragraphs, style "P" at row 1 with tag p, every marking option on.
 ConversionInput markedInput(std::vector<ParagraphData> paragraphs) {
     ConversionInput input;
-    input.document = documentWith(std::move(paragraphs));
+    input.document = DocumentWith(std::move(paragraphs));
     input.paragraphCount = input.document->paragraphCount();
     input.rules = MarkingRules();
     input.rules.mnuWhitespace = 0;
-    setRow(input.rules, 1, "P", "p");
+    SetRow(input.rules, 1, "P", "p");
     return input;
 }
 

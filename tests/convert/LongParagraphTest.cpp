@@ -11,7 +11,7 @@ namespace {
 // The time it takes is measured by tagloom_bench_marking; here, that nothing is lost.
 TEST(LongParagraph, KeepsEveryFootnoteAndLink) {
     ConversionInput input;
-    input.document = testing::documentWith({testing::LongParagraph()});
+    input.document = testing::DocumentWith({testing::LongParagraph()});
     input.paragraphCount = 1;
     input.rules = testing::MarkingRules();
     const std::string marked = MarkInlineFormats(input, 1, input.document->paragraphText(1));

@@ -294,7 +294,7 @@ TEST(RandomDocuments, RefusedByNameOrWellFormedWithTheTextInOrder) {
         for (int n = random.below(9); n > 0; --n)
             paragraphs.push_back(randomParagraph(random, noteNumber));
         ConversionInput input;
-        input.document = testing::documentWith(paragraphs);
+        input.document = testing::DocumentWith(paragraphs);
         input.paragraphCount = input.document->paragraphCount();
         std::vector<std::string> broken;
         input.rules = randomRules(random, broken);
@@ -349,8 +349,8 @@ TEST(RandomDocuments, RefusedByNameOrWellFormedWithTheTextInOrder) {
         if (!ok) {
             ++failures;
             ADD_FAILURE() << "case " << c << ": " << parsed.description() << " at " << parsed.offset
-                          << "\noutput: " << output << "\ntext:     " << describe(found.text)
-                          << "\nexpected: " << describe(expected.text) << "\nfootnotes "
+                          << "\noutput: " << output << "\ntext:     " << Describe(found.text)
+                          << "\nexpected: " << Describe(expected.text) << "\nfootnotes "
                           << found.footnotes << "/" << expected.footnotes << ", links "
                           << found.links << "/" << expected.links << ", items " << found.items
                           << "/" << expected.items << (emptyFormat ? ", an empty format" : "")

@@ -15,16 +15,16 @@ namespace {
 
 using testing::ConvertToText;
 using testing::RecordingReporter;
-using testing::setRow;
+using testing::SetRow;
 
 // One paragraph of style P (tag p), every marking option on, no layout.
 ConversionInput markedInput(ParagraphData paragraph) {
     ConversionInput input;
-    input.document = testing::documentWith({std::move(paragraph)});
+    input.document = testing::DocumentWith({std::move(paragraph)});
     input.paragraphCount = 1;
     input.rules = testing::MarkingRules();
     input.rules.mnuWhitespace = 0;
-    setRow(input.rules, 1, "P", "p");
+    SetRow(input.rules, 1, "P", "p");
     return input;
 }
 
@@ -61,7 +61,7 @@ TEST(SoundOutput, EntitiesOnlyInTextAndValues) {
     ConversionInput input = testing::InputWith({{"Heading",
                                                  "gr\xC3\xB6\xC3\x9F"
                                                  "er"}});
-    setRow(input.rules, 1, "Heading",
+    SetRow(input.rules, 1, "Heading",
            "\xC3\xBC"
            "berschrift");
     input.rules.row(1).slot(1) = {
@@ -198,7 +198,7 @@ TEST(SoundOutput, EveryTagFieldInUseIsCheckedBeforeTheRun) {
 
 TEST(SoundOutput, AttributeValuesKeepTabsAndLineEnds) {
     ConversionInput input = testing::InputWith({{"P", "a\tb"}});
-    setRow(input.rules, 1, "P", "p");
+    SetRow(input.rules, 1, "P", "p");
     input.rules.row(1).slot(1) = {"title", "", -1};
     input.rules.row(1).slot(2) = {"data", "x\ny", 0};
     RecordingReporter reporter;

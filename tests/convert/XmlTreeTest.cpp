@@ -54,6 +54,44 @@ TEST(XmlTree, SavedFormEscapesAndBlanksForbiddenCharacters) {
     EXPECT_EQ(out, "<body><p t=\"a&quot;b&lt;c&gt;&amp;d'  \">new</p><q></q></body>");
 }
 
+TEST(XmlTree, OneEscapingForTextAndBothQuotes) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        std::string text;
+        std::string inText, inDouble, inSingle;
+    };
+    const std::vector<Case> cases = {
+        {"a&<>\"'", "a&amp;&lt;&gt;\"'", "a&amp;&lt;&gt;&quot;'", "a&amp;&lt;&gt;&quot;&apos;"},
+        {"\t\n\r", "\t\n\r", "&#9;&#10;&#13;", "&#9;&#10;&#13;"},
+        // the object character and the markers' delimiters stay for the post-processing only
+        {"\x01\x0E\x0F\x02\x1F", "\x01\x0E\x0F  ", "     ", "     "},
+        {"\xEF\xBF\xBE\xEF\xBF\xBF\xC3\xA4\xF0\x9F\x98\x80", "  \xC3\xA4\xF0\x9F\x98\x80",
+         "  \xC3\xA4\xF0\x9F\x98\x80", "  \xC3\xA4\xF0\x9F\x98\x80"},
+        // broken UTF-8: a lone lead byte, an overlong form, a surrogate, a cut sequence at the end
+        {"a\xC3(\xC0\xAF\xED\xA0\x80z\xE4\xB8",
+         "a" + fffd + "(" + fffd + fffd + fffd + fffd + fffd + "z" + fffd + fffd,
+         "a" + fffd + "(" + fffd + fffd + fffd + fffd + fffd + "z" + fffd + fffd,
+         "a" + fffd + "(" + fffd + fffd + fffd + fffd + fffd + "z" + fffd + fffd},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [quote, expected] : {std::pair{XmlQuote::None, &c.inText},
+                                              {XmlQuote::Double, &c.inDouble},
+                                              {XmlQuote::Single, &c.inSingle}}) {
+            std::string out = "kept";
+            AppendXmlEscaped(out, c.text, quote);
+            EXPECT_EQ(out, "kept" + *expected) << static_cast<int>(quote) << " " << c.text;
+        }
+    }
+    // The tree saves with it: broken UTF-8 in a value or a text never reaches the output.
+    XmlTree tree;
+    const NodeId p = tree.appendChild(kDocumentNode, tree.createElement("p"));
+    tree.setAttribute(p, "t", "\xFF");
+    tree.setText(p, "x\xC3");
+    std::string saved;
+    tree.save(saved);
+    EXPECT_EQ(saved, "<p t=\"" + fffd + "\">x" + fffd + "</p>");
+}
+
 // Saving the finished part as the tree grows gives what saving the whole tree at the end
 // gives, also when nodes are forgotten, their room reused and the pool compacted.
 TEST(XmlTree, SavingAsItGrowsGivesTheSameText) {

@@ -81,7 +81,11 @@ TEST(StoredDocument, ParagraphsAlikeInARowAnswerOneByOne) {
         EXPECT_EQ(doc.paragraphBounds(n).end, start) << n;
         EXPECT_EQ(doc.formatRuns(n).back().format.bold, !p.runs.empty()) << n;
         EXPECT_EQ(doc.footnotes(n).size(), p.footnotes.size()) << n;
+        // alike to the one before: 2, 3 ("ab"), 5 (empty); never with notes or links
+        EXPECT_EQ(doc.sameAsPrevious(n), n == 2 || n == 3 || n == 5) << n;
     }
+    EXPECT_FALSE(doc.sameAsPrevious(0));
+    EXPECT_FALSE(doc.sameAsPrevious(doc.paragraphCount() + 1));
     for (std::int64_t from = 0; from <= doc.characterCount(); ++from) {
         for (std::int64_t to = from; to <= doc.characterCount(); ++to)
             EXPECT_EQ(doc.rangeText(from, to), all.substr(from, to - from)) << from << ".." << to;

@@ -45,7 +45,7 @@ inline DocText ReadDocText(const std::string& path) {
     doc.table = file.readStream(doc.fib.tableStreamName());
     const PieceTable pieces = ReadPieceTable(doc.fib, doc.table, doc.wordDocument.size(), name);
     const auto end = static_cast<std::uint32_t>(std::max(doc.fib.ccpText, 0));
-    doc.text = decodeText(pieces, doc.wordDocument, end);
+    doc.text = DecodeText(pieces, doc.wordDocument, end);
     for (const Piece& piece : pieces.pieces) {
         for (std::uint32_t cp = piece.cpStart; cp < piece.cpEnd && cp < doc.text.size(); ++cp)
             doc.fc.push_back(piece.fcAt(cp));

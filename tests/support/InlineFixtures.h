@@ -51,7 +51,7 @@ inline RuleSet MarkingRules() {
     return rules;
 }
 
-inline std::shared_ptr<StoredDocument> documentWith(std::vector<ParagraphData> paragraphs) {
+inline std::shared_ptr<StoredDocument> DocumentWith(std::vector<ParagraphData> paragraphs) {
     auto document = std::make_shared<StoredDocument>();
     for (ParagraphData& p : paragraphs) {
         if (p.style.empty()) p.style = "P";

@@ -223,7 +223,7 @@ struct Found {
     }
 };
 
-inline std::string describe(const MarkedText& marked) {
+inline std::string Describe(const MarkedText& marked) {
     std::string out = utf8::FromCodePoints(marked.text) + "\n          ";
     for (std::uint8_t f : marked.formats) out.push_back(static_cast<char>('0' + f));
     return out;

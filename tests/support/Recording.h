@@ -50,7 +50,7 @@ inline ConversionInput InputWith(const std::vector<Para>& paragraphs, bool layou
     return input;
 }
 
-inline void setRow(RuleSet& rules, int r, const std::string& style, const std::string& tag,
+inline void SetRow(RuleSet& rules, int r, const std::string& style, const std::string& tag,
                    int level = 1) {
     rules.row(r).styleName = style;
     rules.row(r).tagText = tag;

@@ -30,12 +30,12 @@ constexpr std::size_t kFibRgLw = 64;
 constexpr std::size_t kFibRgFcLcb = 154;
 constexpr std::size_t kPairClx = 33;
 
-inline void putU16(std::vector<std::uint8_t>& b, std::size_t pos, std::uint16_t v) {
+inline void PutU16(std::vector<std::uint8_t>& b, std::size_t pos, std::uint16_t v) {
     if (b.size() < pos + 2) b.resize(pos + 2);
     b[pos] = v & 0xFF;
     b[pos + 1] = v >> 8;
 }
-inline void putU32(std::vector<std::uint8_t>& b, std::size_t pos, std::uint32_t v) {
+inline void PutU32(std::vector<std::uint8_t>& b, std::size_t pos, std::uint32_t v) {
     if (b.size() < pos + 4) b.resize(pos + 4);
     for (int i = 0; i < 4; ++i) b[pos + i] = (v >> (8 * i)) & 0xFF;
 }
@@ -43,7 +43,7 @@ inline std::uint32_t ReadU32Le(const std::vector<std::uint8_t>& b, std::size_t p
     return b[pos] | (b[pos + 1] << 8) | (b[pos + 2] << 16) | (std::uint32_t{b[pos + 3]} << 24);
 }
 inline void AppendU32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-    putU32(b, b.size(), v);
+    PutU32(b, b.size(), v);
 }
 
 // The pieces follow each other in CP order; with reverseStorage their bytes lie in the stream
@@ -56,12 +56,12 @@ inline SyntheticDoc MakeDoc(const std::vector<SyntheticPiece>& pieces, bool reve
     SyntheticDoc doc;
     auto& wd = doc.wordDocument;
     wd.assign(1024, 0);
-    putU16(wd, 0, 0xA5EC);
-    putU16(wd, kFibNFib, 0x00C1);
-    putU16(wd, kFibFlags, 0x0200);  // fWhichTblStm: 1Table
-    putU16(wd, 32, 14);             // csw
-    putU16(wd, 62, 22);             // cslw
-    putU16(wd, 152, 93);            // cbRgFcLcb: FibRgFcLcb97
+    PutU16(wd, 0, 0xA5EC);
+    PutU16(wd, kFibNFib, 0x00C1);
+    PutU16(wd, kFibFlags, 0x0200);  // fWhichTblStm: 1Table
+    PutU16(wd, 32, 14);             // csw
+    PutU16(wd, 62, 22);             // cslw
+    PutU16(wd, 152, 93);            // cbRgFcLcb: FibRgFcLcb97
 
     std::vector<std::uint32_t> fcs(pieces.size());
     std::vector<std::size_t> order(pieces.size());
@@ -86,14 +86,14 @@ inline SyntheticDoc MakeDoc(const std::vector<SyntheticPiece>& pieces, bool reve
         cps.push_back(cp);
     }
     const std::uint32_t ccpText = mainLength ? mainLength : cp;
-    putU32(wd, kFibRgLw + 3 * 4, ccpText);
-    putU32(wd, kFibRgLw + 4 * 4, cp - ccpText);  // ccpFtn
+    PutU32(wd, kFibRgLw + 3 * 4, ccpText);
+    PutU32(wd, kFibRgLw + 4 * 4, cp - ccpText);  // ccpFtn
 
     auto& table = doc.table;
     table.assign(16, 0);
     auto setPair = [&](std::size_t index, std::uint32_t fc, std::uint32_t lcb) {
-        putU32(wd, kFibRgFcLcb + index * 8, fc);
-        putU32(wd, kFibRgFcLcb + index * 8 + 4, lcb);
+        PutU32(wd, kFibRgFcLcb + index * 8, fc);
+        PutU32(wd, kFibRgFcLcb + index * 8 + 4, lcb);
     };
     if (!footnotes.refCps.empty()) {
         const auto fcRef = static_cast<std::uint32_t>(table.size());

@@ -202,7 +202,7 @@ Formatting::Formatting(const Fib& fib, std::span<const std::uint8_t> wordDocumen
                        std::span<const std::uint8_t> table, std::string displayName)
     : impl_(std::make_unique<Impl>(std::move(displayName))) {
     Impl& d = *impl_;
-    d.tables.styles = readStylesheet(table, fib.fcStshf, fib.lcbStshf, d.tables.displayName);
+    d.tables.styles = ReadStylesheet(table, fib.fcStshf, fib.lcbStshf, d.tables.displayName);
     d.tables.resolveStyles([](const Style& style, std::size_t istd) {
         std::string name = DisplayStyleName(builtinStyleName(style.sti));
         return name.empty() ? "Style " + std::to_string(istd) : name;

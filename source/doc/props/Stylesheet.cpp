@@ -78,7 +78,7 @@ Style readStd(std::span<const std::uint8_t> std, std::size_t cbStdBase, std::siz
 
 }  // namespace
 
-std::vector<Style> readStylesheet(std::span<const std::uint8_t> table, std::uint32_t fc,
+std::vector<Style> ReadStylesheet(std::span<const std::uint8_t> table, std::uint32_t fc,
                                   std::uint32_t lcb, const std::string& displayName) {
     std::vector<Style> styles;
     if (lcb == 0) return styles;

@@ -88,7 +88,7 @@ std::unique_ptr<StoredDocument> ReadWord2Document(std::span<const std::uint8_t> 
     const word6::UpperHalf* table = word6::CodePageTable(codePage == 0 ? 1252 : codePage);
     if (table == nullptr) table = word6::CodePageTable(1252);
     std::u16string text(length, u'\0');
-    for (std::uint32_t i = 0; i < length; ++i) text[i] = word6::decodeByte(*table, file[fcMin + i]);
+    for (std::uint32_t i = 0; i < length; ++i) text[i] = word6::DecodeByte(*table, file[fcMin + i]);
     PlainProperties properties;
     return BuildDocument(fib, pieces, text, {}, properties, displayName);
 }

@@ -21,7 +21,7 @@ int CodePageOfLanguage(std::uint16_t lid);
 // sets that name none (ANSI, default, symbol, OEM and the double-byte ones).
 int CodePageOfCharset(std::uint8_t chs);
 
-inline char16_t decodeByte(const UpperHalf& table, std::uint8_t byte) {
+inline char16_t DecodeByte(const UpperHalf& table, std::uint8_t byte) {
     return byte < 0x80 ? static_cast<char16_t>(byte) : table[byte - 0x80];
 }
 

@@ -91,7 +91,7 @@ const UpperHalf& symbolCodes() {
 
 std::string decodeName(std::span<const std::uint8_t> bytes, const UpperHalf& table) {
     std::string out;
-    for (std::uint8_t b : bytes) utf8::Append(out, decodeByte(table, b));
+    for (std::uint8_t b : bytes) utf8::Append(out, DecodeByte(table, b));
     return out;
 }
 
@@ -233,7 +233,7 @@ std::span<const std::uint8_t> Word6Formatting::Impl::prmGrpprl(
     if ((prm & 1) != 0) return tables.prcs.grpprl(clx, prm >> 1);
     const auto code = static_cast<std::uint8_t>((prm >> 1) & 0x7F);
     scratch = {code, static_cast<std::uint8_t>(prm >> 8)};
-    const auto size = operandSize(code, std::span<const std::uint8_t>(scratch).subspan(1));
+    const auto size = OperandSize(code, std::span<const std::uint8_t>(scratch).subspan(1));
     if (code == 0 || !size || *size != 1) return {};
     return scratch;
 }

@@ -69,7 +69,7 @@ std::u16string decodeText(const PieceTable& pieces, std::span<const std::uint8_t
         for (const CodePageRun& run : runs) {
             char16_t* target = text.data() + piece.cpStart + (run.fcStart - piece.fcStart);
             for (std::uint32_t fc = run.fcStart; fc < run.fcEnd; ++fc)
-                *target++ = decodeByte(*run.table, stream[fc]);
+                *target++ = DecodeByte(*run.table, stream[fc]);
         }
     }
     return text;

@@ -143,7 +143,7 @@ std::uint16_t word97Code(std::uint8_t code) {
 
 }  // namespace
 
-std::optional<std::size_t> operandSize(std::uint8_t code, std::span<const std::uint8_t> rest) {
+std::optional<std::size_t> OperandSize(std::uint8_t code, std::span<const std::uint8_t> rest) {
     const std::uint8_t size = kSizes[code];
     switch (size) {
         case kNone:

@@ -40,7 +40,7 @@ inline constexpr std::uint8_t TDefTable = 190;
 // Size of the operand behind a sprm, its length byte(s) included, given the bytes after the sprm;
 // nullopt for a code Word 6 does not define (a grpprl cannot be walked past it) or when the bytes
 // are too short to tell a variable operand's size.
-std::optional<std::size_t> operandSize(std::uint8_t sprm, std::span<const std::uint8_t> rest);
+std::optional<std::size_t> OperandSize(std::uint8_t sprm, std::span<const std::uint8_t> rest);
 
 using Prl6 = BasicPrl<std::uint8_t>;
 
@@ -48,7 +48,7 @@ using Prl6 = BasicPrl<std::uint8_t>;
 // walk (Word pads some grpprls with zero bytes).
 template <typename Visit>
 void ForEachPrl6(std::span<const std::uint8_t> grpprl, Visit&& visit) {
-    WalkGrpprl<std::uint8_t>(grpprl, operandSize, std::forward<Visit>(visit));
+    WalkGrpprl<std::uint8_t>(grpprl, OperandSize, std::forward<Visit>(visit));
 }
 
 // The character properties a Word 6 grpprl changes, as the Word 97 reader keeps them: sprmCFtc

@@ -38,8 +38,8 @@ std::vector<std::string> texts(const StoredDocument& document) {
 
 TEST(Fib, ReadsCountsPairsAndTheTableStream) {
     SyntheticDoc doc = MakeDoc({{u"Hello\r"}});
-    test::putU32(doc.wordDocument, test::kFibRgFcLcb + 73 * 8, 0x1234);    // fcPlfLst
-    test::putU32(doc.wordDocument, test::kFibRgFcLcb + 47 * 8 + 4, 0x55);  // lcbPlcfendTxt
+    test::PutU32(doc.wordDocument, test::kFibRgFcLcb + 73 * 8, 0x1234);    // fcPlfLst
+    test::PutU32(doc.wordDocument, test::kFibRgFcLcb + 47 * 8 + 4, 0x55);  // lcbPlcfendTxt
     const Fib fib = ReadFib(doc.wordDocument, "test.doc");
     EXPECT_EQ(fib.ccpText, 6);
     EXPECT_EQ(fib.fcPlfLst, 0x1234u);
@@ -58,12 +58,12 @@ TEST(Fib, RejectsWhatItCannotRead) {
     const Case cases[] = {
         {"empty stream", [](SyntheticDoc& d) { d.wordDocument.clear(); },
          "the WordDocument stream is too short for its file information block"},
-        {"not Word", [](SyntheticDoc& d) { test::putU16(d.wordDocument, 0, 0x1234); },
+        {"not Word", [](SyntheticDoc& d) { test::PutU16(d.wordDocument, 0, 0x1234); },
          "the WordDocument stream is not a Word document (no Word identifier in its header)"},
         {"Word 97 identifier, older version",
-         [](SyntheticDoc& d) { test::putU16(d.wordDocument, test::kFibNFib, 104); },
+         [](SyntheticDoc& d) { test::PutU16(d.wordDocument, test::kFibNFib, 104); },
          "the file information block gives an unknown Word version (nFib 104)"},
-        {"Word 2", [](SyntheticDoc& d) { test::putU16(d.wordDocument, 0, 0xA59B); },
+        {"Word 2", [](SyntheticDoc& d) { test::PutU16(d.wordDocument, 0, 0xA59B); },
          "is a Word document older than Word 6.0, which is not supported"},
         {"encrypted", [](SyntheticDoc& d) { d.wordDocument[test::kFibFlags + 1] |= 0x01; },
          "is password-protected"},
@@ -73,14 +73,14 @@ TEST(Fib, RejectsWhatItCannotRead) {
          "the file information block is truncated (FibRgLw97)"},
         {"FIB cut in FibRgFcLcb", [](SyntheticDoc& d) { d.wordDocument.resize(400); },
          "the file information block is truncated (FibRgFcLcb)"},
-        {"csw too large", [](SyntheticDoc& d) { test::putU16(d.wordDocument, 32, 0xFFFF); },
+        {"csw too large", [](SyntheticDoc& d) { test::PutU16(d.wordDocument, 32, 0xFFFF); },
          "the file information block is truncated (FibRgW97)"},
         {"negative ccpText",
-         [](SyntheticDoc& d) { test::putU32(d.wordDocument, test::kFibRgLw + 12, 0x80000000u); },
+         [](SyntheticDoc& d) { test::PutU32(d.wordDocument, test::kFibRgLw + 12, 0x80000000u); },
          "the file information block gives a negative text length"},
         {"no CLX",
          [](SyntheticDoc& d) {
-             test::putU32(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8 + 4, 0);
+             test::PutU32(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8 + 4, 0);
          },
          "the document has no piece table (CLX)"},
         {"CLX outside the table", [](SyntheticDoc& d) { d.table.pop_back(); },
@@ -95,7 +95,7 @@ TEST(Fib, RejectsWhatItCannotRead) {
          [](SyntheticDoc& d) {
              const auto clx =
                  test::ReadU32Le(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8);
-             test::putU32(d.table, clx + 1, test::ReadU32Le(d.table, clx + 1) - 1);
+             test::PutU32(d.table, clx + 1, test::ReadU32Le(d.table, clx + 1) - 1);
          },
          "the piece table (PlcPcd) has an invalid length"},
         {"piece beyond the stream", [](SyntheticDoc& d) { d.wordDocument.resize(1026); },
@@ -104,7 +104,7 @@ TEST(Fib, RejectsWhatItCannotRead) {
          [](SyntheticDoc& d) {
              const auto clx =
                  test::ReadU32Le(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8);
-             test::putU32(d.table, clx + 5, 1);
+             test::PutU32(d.table, clx + 5, 1);
          },
          "the piece table does not start at character 0"},
         {"Prc longer than the CLX",
@@ -112,7 +112,7 @@ TEST(Fib, RejectsWhatItCannotRead) {
              const auto clx =
                  test::ReadU32Le(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8);
              d.table[clx] = 0x01;
-             test::putU16(d.table, clx + 1, 0x7FFF);
+             test::PutU16(d.table, clx + 1, 0x7FFF);
          },
          "the piece table (CLX) has a Prc of invalid length"},
     };
@@ -130,7 +130,7 @@ TEST(PieceTable, PiecesClaimingMoreTextThanTheStreamAreRejected) {
     const auto clx = test::ReadU32Le(doc.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8);
     const std::size_t pcds = clx + 5 + 201 * 4;
     for (std::size_t i = 1; i < 200; ++i)
-        test::putU32(doc.table, pcds + i * 8 + 2, test::ReadU32Le(doc.table, pcds + 2));
+        test::PutU32(doc.table, pcds + i * 8 + 2, test::ReadU32Le(doc.table, pcds + 2));
     doc.wordDocument.resize(1024 + 12);
     EXPECT_EQ(readError(doc),
               "the piece table claims more text than the WordDocument stream holds");
@@ -353,7 +353,7 @@ TEST(Footnotes, DamagedNoteTablesFailOrReadEmpty) {
     EXPECT_EQ(texts, (std::vector<std::string>{"ab", "", "", "c"}));
 
     SyntheticDoc broken = MakeDoc({{u"A\x02\rnote\r"}}, false, 3, notes);
-    test::putU32(broken.wordDocument, test::kFibRgFcLcb + 2 * 8 + 4, 7);  // lcbPlcffndRef
+    test::PutU32(broken.wordDocument, test::kFibRgFcLcb + 2 * 8 + 4, 7);  // lcbPlcffndRef
     EXPECT_EQ(readError(broken), "the footnote reference table is damaged");
 }
 

@@ -48,7 +48,7 @@ TEST(Package, FindsPartsThroughRelationshipsNotFixedNames) {
     // A decoy at the usual place must not be read.
     parts.push_back(
         {"word/document.xml",
-         testing::wrap("document", "<w:body>" + std::string(kParagraph) + "</w:body>")});
+         testing::Wrap("document", "<w:body>" + std::string(kParagraph) + "</w:body>")});
     // Relationship targets are percent-encoded; part names match without regard to case.
     for (Part& part : parts) {
         if (part.name == "_rels/.rels") {
@@ -175,12 +175,12 @@ std::vector<BadInput> badInputs() {
         for (int i = 0; i < 5000; ++i) deep += "<w:sdt><w:sdtContent>";
         out.push_back(
             {"deep nesting",
-             withPart(spec, "word/document.xml", testing::wrap("document", "<w:body>" + deep)),
+             withPart(spec, "word/document.xml", testing::Wrap("document", "<w:body>" + deep)),
              "not well-formed XML"});
         for (int i = 0; i < 5000; ++i) deep += "</w:sdtContent></w:sdt>";
         out.push_back({"deep nesting, well-formed",
                        withPart(spec, "word/document.xml",
-                                testing::wrap("document", "<w:body>" + deep + "</w:body>")),
+                                testing::Wrap("document", "<w:body>" + deep + "</w:body>")),
                        "nests elements deeper than"});
     }
     return out;
@@ -282,6 +282,12 @@ TEST(Package, OpensLenientlyAndChecksEveryPartRead) {
     put32(shorter, central + 24, size - 10);
     EXPECT_THAT(reasonFor(shorter),
                 ::testing::HasSubstr("inflates to more than the ZIP directory says"));
+    // Deflated data that is no deflate stream: its first block of the reserved type.
+    std::vector<std::uint8_t> broken = good;
+    const std::size_t data = local + 30 + (good[local + 26] | (good[local + 27] << 8)) +
+                             (good[local + 28] | (good[local + 29] << 8));
+    broken[data] = 0xFF;
+    EXPECT_THAT(reasonFor(broken), ::testing::HasSubstr("part word/document.xml is damaged"));
 }
 
 TEST(Package, OnlyTheTotalInflatedSizeIsCapped) {
