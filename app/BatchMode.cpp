@@ -288,7 +288,7 @@ int RunDump(const std::string& path, std::ostream& out, std::ostream& err) {
         for (const std::string& warning : document->warnings()) {
             err << kMessagePrefix << QuotedText(path) << ": " << warning << '\n';
         }
-        out << dumpDocument(*document);
+        out << DumpDocument(*document);
         return kExitWritten;
     } catch (const SourceError& e) {
         err << "tagloom: " << QuotedText(e.file()) << ": " << PrintableText(e.reason()) << '\n';

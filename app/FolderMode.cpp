@@ -369,7 +369,7 @@ private:
 std::atomic<bool> stopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-extern "C" void requestStop(int) {
+extern "C" void RequestStop(int) {
     stopRequested = true;
 }
 
@@ -380,7 +380,7 @@ public:
     InterruptGuard() {
         stopRequested = false;
         struct sigaction action = {};
-        action.sa_handler = requestStop;
+        action.sa_handler = RequestStop;
         action.sa_flags = SA_RESETHAND;
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &oldInt_);

@@ -108,7 +108,7 @@ bool waylandAnswers(const std::string& name) {
 // The windows if a display can show them; otherwise say why not and end.
 int openWindowsIfPossible(WindowStart openWindows, MainState& state, int argc, char** argv,
                           RunReporter& reporter, const char* situation) {
-    if (const std::string problem = displayProblem(); !problem.empty()) {
+    if (const std::string problem = DisplayProblem(); !problem.empty()) {
         reporter.message(std::string(situation) + problem +
                          ", so the windows cannot open; see tagloom --help");
         return kExitNoWindows;
@@ -141,7 +141,7 @@ std::string AboutVersionText() {
     return "v " + VersionText();
 }
 
-std::string displayProblem() {
+std::string DisplayProblem() {
     // A platform chosen explicitly is Qt's to try; the windows say it if it fails.
     if (hasEnvironment("QT_QPA_PLATFORM")) return {};
     const bool x11 = hasEnvironment("DISPLAY");
@@ -160,8 +160,8 @@ std::string displayProblem() {
     return "no display is available (nothing answers at " + names + ")";
 }
 
-bool displayAvailable() {
-    return displayProblem().empty();
+bool DisplayAvailable() {
+    return DisplayProblem().empty();
 }
 
 namespace {

@@ -18,8 +18,8 @@ std::string AboutVersionText();
 // Why no window could be shown, or "" when one can: an X11 server or Wayland compositor
 // answers at DISPLAY or WAYLAND_DISPLAY, or a Qt platform is chosen explicitly
 // (QT_QPA_PLATFORM, e.g. "offscreen" in tests).
-std::string displayProblem();
-bool displayAvailable();
+std::string DisplayProblem();
+bool DisplayAvailable();
 
 // The whole program: reads the arguments and takes the road they ask for; returns the exit
 // status. Nothing here creates a QApplication; only openWindows does, when a road needs them.

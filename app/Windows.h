@@ -13,7 +13,7 @@ namespace tagloom {
 using WindowStart = int (*)(MainState& state, int argc, char** argv);
 
 // The windows themselves, in app/gui: the window module's entry, and the windows' tests.
-int startWindows(MainState& state, int argc, char** argv);
+int StartWindows(MainState& state, int argc, char** argv);
 
 // The windows as the program opens them (a WindowStart): loads the window module beside the
 // program and starts it. When it cannot be loaded, or the build has no windows, says why

@@ -47,12 +47,12 @@ Buffer readInto(const std::filesystem::path& path, std::uintmax_t maxSize,
 
 }  // namespace
 
-std::string readWholeFile(const std::filesystem::path& path, std::uintmax_t maxSize,
+std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxSize,
                           const std::string& limitWords) {
     return readInto<std::string>(path, maxSize, limitWords);
 }
 
-std::vector<std::uint8_t> readWholeFileBytes(const std::filesystem::path& path,
+std::vector<std::uint8_t> ReadWholeFileBytes(const std::filesystem::path& path,
                                              std::uintmax_t maxSize,
                                              const std::string& limitWords) {
     return readInto<std::vector<std::uint8_t>>(path, maxSize, limitWords);

@@ -22,9 +22,9 @@ inline constexpr std::uintmax_t kNoSizeLimit = UINTMAX_MAX;
 // The content of a regular file, read in one go. A file larger than maxSize bytes (also one
 // that grows past it while being read) is refused with "is larger than <limit words>".
 // Throws FileReadError.
-std::string readWholeFile(const std::filesystem::path& path, std::uintmax_t maxSize = kNoSizeLimit,
+std::string ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxSize = kNoSizeLimit,
                           const std::string& limitWords = "");
-std::vector<std::uint8_t> readWholeFileBytes(const std::filesystem::path& path,
+std::vector<std::uint8_t> ReadWholeFileBytes(const std::filesystem::path& path,
                                              std::uintmax_t maxSize = kNoSizeLimit,
                                              const std::string& limitWords = "");
 

@@ -2,7 +2,7 @@
 
 namespace tagloom::utf8 {
 
-void append(std::string& out, char32_t cp) {
+void Append(std::string& out, char32_t cp) {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
@@ -21,7 +21,7 @@ void append(std::string& out, char32_t cp) {
     }
 }
 
-std::optional<char32_t> nextValid(std::string_view text, std::size_t& pos) {
+std::optional<char32_t> NextValid(std::string_view text, std::size_t& pos) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(pos);
     if (lead < 0x80) {
@@ -51,13 +51,13 @@ std::optional<char32_t> nextValid(std::string_view text, std::size_t& pos) {
     return cp;
 }
 
-char32_t next(std::string_view text, std::size_t& pos) {
-    if (const std::optional<char32_t> cp = nextValid(text, pos)) return *cp;
+char32_t Next(std::string_view text, std::size_t& pos) {
+    if (const std::optional<char32_t> cp = NextValid(text, pos)) return *cp;
     ++pos;
     return 0xFFFD;
 }
 
-std::int64_t length(std::string_view text) {
+std::int64_t Length(std::string_view text) {
     std::int64_t count = 0;
     for (unsigned char c : text) {
         if ((c & 0xC0) != 0x80) ++count;
@@ -65,15 +65,15 @@ std::int64_t length(std::string_view text) {
     return count;
 }
 
-std::string sanitize(std::string_view text) {
+std::string Sanitize(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t before = pos;
-        const char32_t cp = next(text, pos);
+        const char32_t cp = Next(text, pos);
         if (cp == 0xFFFD && pos - before == 1 && static_cast<unsigned char>(text[before]) >= 0x80) {
-            append(out, 0xFFFD);
+            Append(out, 0xFFFD);
         } else {
             out.append(text.substr(before, pos - before));
         }
@@ -81,16 +81,16 @@ std::string sanitize(std::string_view text) {
     return out;
 }
 
-std::size_t offsetOf(std::string_view text, std::int64_t index) {
+std::size_t OffsetOf(std::string_view text, std::int64_t index) {
     std::size_t pos = 0;
     while (index > 0 && pos < text.size()) {
-        next(text, pos);
+        Next(text, pos);
         --index;
     }
     return pos;
 }
 
-std::string lowerAscii(std::string_view text) {
+std::string LowerAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -98,7 +98,7 @@ std::string lowerAscii(std::string_view text) {
     return out;
 }
 
-std::string fromUtf16(std::u16string_view text) {
+std::string FromUtf16(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -108,23 +108,23 @@ std::string fromUtf16(std::u16string_view text) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         }
-        append(out, cp);
+        Append(out, cp);
     }
     return out;
 }
 
-std::string fromCodePoints(std::u32string_view text) {
+std::string FromCodePoints(std::u32string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char32_t cp : text) append(out, cp);
+    for (char32_t cp : text) Append(out, cp);
     return out;
 }
 
-std::u32string toCodePoints(std::string_view text) {
+std::u32string ToCodePoints(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
     std::size_t pos = 0;
-    while (pos < text.size()) out.push_back(next(text, pos));
+    while (pos < text.size()) out.push_back(Next(text, pos));
     return out;
 }
 

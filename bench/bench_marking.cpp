@@ -12,9 +12,9 @@ using namespace tagloom;
 
 int main() {
     ConversionInput input;
-    input.document = testing::documentWith({testing::longParagraph()});
+    input.document = testing::DocumentWith({testing::LongParagraph()});
     input.paragraphCount = 1;
-    input.rules = testing::markingRules();
+    input.rules = testing::MarkingRules();
     const std::string raw = input.document->paragraphText(1);
 
     double best = 1e9;

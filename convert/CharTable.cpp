@@ -155,7 +155,7 @@ void ApplyCharTable(std::string& working, const CharTable& table) {
             continue;
         }
         const std::size_t start = pos;
-        const char32_t cp = utf8::next(working, pos);
+        const char32_t cp = utf8::Next(working, pos);
         const std::string* found = replacementOf(cp);
         if (found && !(cp == 0xFFFD && pos - start == 1)) {
             out += *found;
@@ -169,7 +169,7 @@ void ApplyCharTable(std::string& working, const CharTable& table) {
 EntityTable LoadEntityTable(const std::filesystem::path& file) {
     EntityTable entities;
     try {
-        entities.table = ParseCharTable(readWholeFile(file));
+        entities.table = ParseCharTable(ReadWholeFile(file));
     } catch (const FileReadError& e) {
         entities.problem = "the entity table " + QuotedText(file.string()) + " " + e.reason() +
                            "; nothing was written";

@@ -38,7 +38,7 @@ namespace {
 constexpr int kLevels = 5;
 
 std::string firstCharacters(std::string_view text, std::int64_t count) {
-    return std::string(text.substr(0, utf8::offsetOf(text, count)));
+    return std::string(text.substr(0, utf8::OffsetOf(text, count)));
 }
 
 // Seconds as the status line shows them: the shortest decimal that reads back the same.
@@ -350,7 +350,7 @@ RunResult Run::convertParagraph(std::int64_t i) {
         tree_.setText(element, NotesAlone(input_, i, raw));
     } else if (!row.childElement.empty() && !fallback) {
         tree_.setText(element,
-                      markers::childStart(rowNumber) + marked + markers::childEnd(rowNumber));
+                      markers::ChildStart(rowNumber) + marked + markers::ChildEnd(rowNumber));
     } else if (rules_.mnuIgnoreEmptyP == 0 || !isEmptyForRemoval(marked)) {
         tree_.setText(element, marked);
     } else {
@@ -470,7 +470,7 @@ std::string PrepareParagraphText(const ConversionInput& input, std::int64_t para
     std::string text;
     if ((rules.chkSpecial == 1 || rules.chkFussnote == 1 || rules.chkHyperlinks == 1) &&
         input.document) {
-        text = MarkInlineMarkup(*input.document, paragraph, rules, rawText, output);
+        text = WriteInlineMarkers(*input.document, paragraph, rules, rawText, output);
     } else {
         text = std::string(rawText);
     }

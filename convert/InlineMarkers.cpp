@@ -413,8 +413,9 @@ void splitAtLinks(std::vector<FormatSpan>& spans, std::size_t first,
 
 }  // namespace
 
-std::string MarkInlineMarkup(const WordDocument& document, std::int64_t paragraph,
-                             const RuleSet& rules, std::string_view rawText, InlineOutput output) {
+std::string WriteInlineMarkers(const WordDocument& document, std::int64_t paragraph,
+                               const RuleSet& rules, std::string_view rawText,
+                               InlineOutput output) {
     std::int64_t length = 0;
     for (unsigned char c : rawText) length += (c & 0xC0) != 0x80 ? 1 : 0;
 

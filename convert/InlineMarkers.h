@@ -36,9 +36,9 @@ enum class InlineOutput : std::uint8_t {
     Beside,     // what a value cannot hold: the links (with their text) and the footnotes alone
 };
 
-// The marking stage: rebuilds the paragraph's raw text with the markers of the formats,
-// footnotes and hyperlinks that the options ask for. Runs only when one of them is on; asks
-// the document only for what an option needs (format runs only when some format has a tag).
+// The marker writer under MarkInlineFormats: rebuilds the paragraph's raw text with the markers of
+// the formats, footnotes and hyperlinks that the options ask for. Runs only when one of them is on;
+// asks the document only for what an option needs (format runs only when some format has a tag).
 //
 // Offsets are code points of rawText, which is the paragraph's text; the mark is offset
 // rawText length. The markers always nest:
@@ -54,8 +54,8 @@ enum class InlineOutput : std::uint8_t {
 //   only optional hyphens, which the clean-up drops anyway) is not written.
 // A format has at most one run open at a time, so no marker is ever doubled: merging doubled
 // markers (chkMergeTags) finds nothing to merge in what this writes.
-std::string MarkInlineMarkup(const WordDocument& document, std::int64_t paragraph,
-                             const RuleSet& rules, std::string_view rawText,
-                             InlineOutput output = InlineOutput::Markers);
+std::string WriteInlineMarkers(const WordDocument& document, std::int64_t paragraph,
+                               const RuleSet& rules, std::string_view rawText,
+                               InlineOutput output = InlineOutput::Markers);
 
 }  // namespace tagloom

@@ -83,12 +83,12 @@ inline constexpr std::string_view kItemEnd = "li-65454-end";
 
 inline constexpr std::string_view kObjectComment = "<!-- unknown object -->";
 
-inline std::string childStart(int row) {
+inline std::string ChildStart(int row) {
     return "\x0E"
            "tagchild-" +
            NumberWithBlank(row) + "-start\x0F";
 }
-inline std::string childEnd(int row) {
+inline std::string ChildEnd(int row) {
     return "\x0E"
            "tagchild-" +
            NumberWithBlank(row) + "-end\x0F";

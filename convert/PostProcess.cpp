@@ -181,7 +181,7 @@ public:
         }
         for (int r = 1; r <= RuleSet::kRows; ++r) {
             const std::string& child = rules.row(r).childElement;
-            addPair(markers::childStart(r), markers::childEnd(r), child);
+            addPair(markers::ChildStart(r), markers::ChildEnd(r), child);
         }
     }
 
@@ -351,7 +351,7 @@ void replaceMarkersInTurn(std::string& working, std::string& scratch, const Rule
     if (rules.chkLists == 1) replaceListComments(working, scratch, rules);
     for (int r = 1; r <= RuleSet::kRows; ++r) {
         const std::string& child = rules.row(r).childElement;
-        replacePair(working, scratch, tokens, markers::childStart(r), markers::childEnd(r), child);
+        replacePair(working, scratch, tokens, markers::ChildStart(r), markers::ChildEnd(r), child);
     }
     ReplaceAll(working, "\x01", markers::kObjectComment, scratch);
     // A marker whose option is off has nothing to become: it goes (the run writes none such).

@@ -58,7 +58,7 @@ bool ReadTemplate(RuleSet& rules, TemplateFrame& frame, RunReporter& reporter) {
     }
     std::string content;
     try {
-        content = readWholeFile(name);
+        content = ReadWholeFile(name);
     } catch (const FileReadError& e) {
         reporter.message("Template " + QuotedText(name) + " " + e.reason());
         rules.txtTemplate.clear();

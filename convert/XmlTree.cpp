@@ -65,7 +65,7 @@ void AppendXmlEscaped(std::string& out, std::string_view text, XmlQuote quote) {
         const auto c = static_cast<unsigned char>(data[pos]);
         if (c >= 0x80) {
             const std::size_t start = pos;
-            if (const std::optional<char32_t> cp = utf8::nextValid(text, pos)) {
+            if (const std::optional<char32_t> cp = utf8::NextValid(text, pos)) {
                 if (*cp == 0xFFFE || *cp == 0xFFFF) {
                     out.push_back(' ');
                 } else {
@@ -115,7 +115,7 @@ bool IsXmlName(std::string_view name) {
     bool first = true;
     while (pos < name.size()) {
         const std::size_t before = pos;
-        const char32_t c = utf8::next(name, pos);
+        const char32_t c = utf8::Next(name, pos);
         if (c == 0xFFFD && pos - before == 1 && static_cast<unsigned char>(name[before]) >= 0x80)
             return false;  // malformed UTF-8
         if (first ? !isNameStartChar(c) : !isNameChar(c)) return false;
@@ -198,7 +198,7 @@ std::optional<std::vector<std::string_view>> TagTextAttributes(std::string_view 
                 continue;
             }
             const std::size_t before = pos;
-            const char32_t c = utf8::next(text, pos);
+            const char32_t c = utf8::Next(text, pos);
             if (isForbidden(c)) return std::nullopt;
             if (c == 0xFFFD && pos - before == 1 &&
                 static_cast<unsigned char>(text[before]) >= 0x80)

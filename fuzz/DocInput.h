@@ -16,26 +16,26 @@
 
 namespace tagloom::fuzzing {
 
-inline void checkDocument(const StoredDocument& document, std::size_t inputSize) {
+inline void CheckDocument(const StoredDocument& document, std::size_t inputSize) {
     // Every character comes from at least one byte of the input.
     if (static_cast<std::size_t>(document.characterCount()) > inputSize + 1) __builtin_trap();
-    dumpDocument(document);
+    DumpDocument(document);
 }
 
 // Reads input as a compound file when it has the OLE2 signature, otherwise by readStreams(input)
 // (a null document when the input is too short for it); every document read is checked, and a
 // SourceError ends the read as the refusal it is.
 template <typename ReadStreams>
-void readDocInput(std::span<const std::uint8_t> input, ReadStreams&& readStreams) {
+void ReadDocInput(std::span<const std::uint8_t> input, ReadStreams&& readStreams) {
     try {
         if (ole::CompoundFile::hasSignature(input)) {
             const ole::CompoundFile file(std::vector<std::uint8_t>(input.begin(), input.end()),
                                          "fuzz.doc");
-            checkDocument(*doc::readDocDocument(file, "fuzz.doc"), input.size());
+            CheckDocument(*doc::ReadDocDocument(file, "fuzz.doc"), input.size());
             return;
         }
         const std::unique_ptr<StoredDocument> document = readStreams(input);
-        if (document) checkDocument(*document, input.size());
+        if (document) CheckDocument(*document, input.size());
     } catch (const SourceError&) {
     }
 }

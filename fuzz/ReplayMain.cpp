@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     for (const fs::path& input : inputs) {
         std::printf("%s\n", input.c_str());
         std::fflush(stdout);
-        const std::vector<std::uint8_t> bytes = tagloom::readWholeFileBytes(input);
+        const std::vector<std::uint8_t> bytes = tagloom::ReadWholeFileBytes(input);
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     }
     std::printf("%zu inputs replayed\n", inputs.size());

@@ -13,14 +13,14 @@
 #include "source/doc/DocReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    tagloom::fuzzing::readDocInput(
+    tagloom::fuzzing::ReadDocInput(
         std::span<const std::uint8_t>(data, size),
         [](std::span<const std::uint8_t> input) -> std::unique_ptr<tagloom::StoredDocument> {
             if (input.size() < 4) return nullptr;
             const std::size_t length = std::min<std::size_t>(
                 input.size() - 4,
                 input[0] | (input[1] << 8) | (input[2] << 16) | (std::size_t{input[3]} << 24));
-            return tagloom::doc::readDocStreams(input.subspan(4, length), input.subspan(4 + length),
+            return tagloom::doc::ReadDocStreams(input.subspan(4, length), input.subspan(4 + length),
                                                 "fuzz.doc");
         });
     return 0;

@@ -96,7 +96,7 @@ void check(const tagloom::WordDocument& document) {
         }
     }
     if (position != document.characterCount()) __builtin_trap();
-    tagloom::dumpDocument(document);
+    tagloom::DumpDocument(document);
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.maxTotalBytes = 64u << 20;
     try {
         const auto document =
-            tagloom::docx::readDocxDocument(std::move(bytes), "fuzz.docx", limits);
+            tagloom::docx::ReadDocxDocument(std::move(bytes), "fuzz.docx", limits);
         check(*document);
     } catch (const tagloom::SourceError&) {
     }

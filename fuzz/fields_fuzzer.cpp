@@ -11,9 +11,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view story(reinterpret_cast<const char*>(data), size);
-    tagloom::fields::parseInstruction(story);
-    tagloom::fields::hyperlinkAddress(story);
-    tagloom::fields::equationBaseText(story);
+    tagloom::fields::ParseInstruction(story);
+    tagloom::fields::HyperlinkAddress(story);
+    tagloom::fields::EquationBaseText(story);
 
     tagloom::fields::FieldNesting nesting;
     std::string shown;

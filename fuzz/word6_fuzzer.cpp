@@ -12,11 +12,11 @@
 #include "source/doc/word6/Word6Reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    tagloom::fuzzing::readDocInput(
+    tagloom::fuzzing::ReadDocInput(
         std::span<const std::uint8_t>(data, size), [](std::span<const std::uint8_t> input) {
-            if (tagloom::doc::word2::isWord2Document(input))
-                return tagloom::doc::word2::readWord2Document(input, "fuzz.doc");
-            return tagloom::doc::word6::readWord6Document(input, "fuzz.doc");
+            if (tagloom::doc::word2::IsWord2Document(input))
+                return tagloom::doc::word2::ReadWord2Document(input, "fuzz.doc");
+            return tagloom::doc::word6::ReadWord6Document(input, "fuzz.doc");
         });
     return 0;
 }

@@ -46,7 +46,7 @@ bool isUtf8(std::string_view bytes, bool& hasNonAscii) {
     hasNonAscii = false;
     for (std::size_t pos = 0; pos < bytes.size();) {
         if (static_cast<unsigned char>(bytes[pos]) >= 0x80) hasNonAscii = true;
-        if (!utf8::nextValid(bytes, pos)) return false;
+        if (!utf8::NextValid(bytes, pos)) return false;
     }
     return true;
 }
@@ -290,12 +290,12 @@ std::string EncodeRuleFile(std::string_view utf8Text) {
     std::string utf8;  // the text with malformed sequences replaced, in case it is needed
     bool fits = true;
     for (std::size_t pos = 0; pos < utf8Text.size();) {
-        std::optional<char32_t> c = utf8::nextValid(utf8Text, pos);
+        std::optional<char32_t> c = utf8::NextValid(utf8Text, pos);
         if (!c) {
             c = 0xFFFD;
             ++pos;
         }
-        utf8::append(utf8, *c);
+        utf8::Append(utf8, *c);
         const std::optional<unsigned char> byte = toCp1252(*c);
         if (byte) {
             cp1252 += static_cast<char>(*byte);
@@ -316,7 +316,7 @@ std::string DecodeRuleFile(std::string_view bytes) {
     if (isUtf8(bytes, nonAscii)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (char b : bytes) utf8::append(out, fromCp1252(static_cast<unsigned char>(b)));
+    for (char b : bytes) utf8::Append(out, fromCp1252(static_cast<unsigned char>(b)));
     return out;
 }
 
@@ -431,7 +431,7 @@ bool laidOutAsRul(std::string_view bytes) {
 std::string readRuleBytes(const std::string& path) {
     std::string bytes;
     try {
-        bytes = readWholeFile(path, kMaxRuleFileSize, "1 MiB");
+        bytes = ReadWholeFile(path, kMaxRuleFileSize, "1 MiB");
     } catch (const FileReadError& e) {
         const std::string reason = e.reason();
         throw RuleFileError(

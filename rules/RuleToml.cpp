@@ -23,7 +23,7 @@ constexpr std::string_view kFootnoteNumberPlaceholder = "dummy4";
 
 bool isValidUtf8(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
-        if (!utf8::nextValid(text, pos)) return false;
+        if (!utf8::NextValid(text, pos)) return false;
     }
     return true;
 }

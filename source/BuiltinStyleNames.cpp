@@ -167,14 +167,14 @@ public:
     }
 
     const std::string* find(std::string_view stored) const {
-        const auto it = names_.find(utf8::lowerAscii(stored));
+        const auto it = names_.find(utf8::LowerAscii(stored));
         return it == names_.end() ? nullptr : &it->second;
     }
 
 private:
     void add(const std::string& shown) { add(shown, shown); }
     void add(const std::string& stored, const std::string& shown) {
-        names_.emplace(utf8::lowerAscii(stored), shown);
+        names_.emplace(utf8::LowerAscii(stored), shown);
     }
 
     std::unordered_map<std::string, std::string> names_;
@@ -182,7 +182,7 @@ private:
 
 }  // namespace
 
-std::string displayStyleName(std::string_view storedName) {
+std::string DisplayStyleName(std::string_view storedName) {
     static const BuiltinTable table;
     if (const std::string* shown = table.find(storedName)) return *shown;
     return std::string(storedName);

@@ -11,6 +11,6 @@ namespace tagloom {
 // and shows them under their display names ("Heading 1", "Footnote Text", "Comment Text").
 // Gives the display name of a built-in style (the stored name is matched without regard to
 // ASCII case, as Word matches style names); any other name comes back unchanged.
-std::string displayStyleName(std::string_view storedName);
+std::string DisplayStyleName(std::string_view storedName);
 
 }  // namespace tagloom

@@ -23,7 +23,7 @@ std::string escaped(const std::string& text) {
 
 }  // namespace
 
-std::string dumpDocument(const WordDocument& document) {
+std::string DumpDocument(const WordDocument& document) {
     std::string out;
     const std::int64_t count = document.paragraphCount();
     out += "paragraphs: " + std::to_string(count) +

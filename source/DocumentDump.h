@@ -16,6 +16,6 @@ namespace tagloom {
 // then one line per warning of the reader:
 //   warning: the list tables are damaged; no paragraph is in a list
 // Control characters and backslashes in texts are escaped as \xNN.
-std::string dumpDocument(const WordDocument& document);
+std::string DumpDocument(const WordDocument& document);
 
 }  // namespace tagloom

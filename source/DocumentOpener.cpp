@@ -30,7 +30,7 @@ bool startsWith(Bytes bytes, std::string_view prefix) {
 std::vector<std::uint8_t> readDocumentFile(const std::string& path) {
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = readWholeFileBytes(path, kMaxFileSize, "1 GiB, too large for a Word document");
+        bytes = ReadWholeFileBytes(path, kMaxFileSize, "1 GiB, too large for a Word document");
     } catch (const FileReadError& e) {
         throw SourceError(path, e.reason());
     }
@@ -90,7 +90,7 @@ std::unique_ptr<WordDocument> openCompoundFile(std::vector<std::uint8_t> bytes,
     // [MS-OFFCRYPTO] 2.3.4: an encrypted Office Open XML package travels in this stream.
     if (file.hasStream("EncryptedPackage")) throw SourceError(path, "is password-protected");
     if (file.hasStream("WordDocument")) {
-        return doc::readDocDocument(std::move(owned), path);
+        return doc::ReadDocDocument(std::move(owned), path);
     }
     std::string reason =
         "is not a Word document: it is a compound file without a Word document stream";
@@ -106,7 +106,7 @@ std::unique_ptr<WordDocument> openCompoundFile(std::vector<std::uint8_t> bytes,
 
 bool HasWordSignature(std::span<const std::uint8_t> head) {
     return startsWith(head, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") ||
-           doc::word2::isWord2Document(head) || startsWith(head, "PK\x03\x04") ||
+           doc::word2::IsWord2Document(head) || startsWith(head, "PK\x03\x04") ||
            startsWith(head, "PK\x05\x06");
 }
 
@@ -123,14 +123,14 @@ std::unique_ptr<WordDocument> OpenDocument(const std::string& path) {
             reading = "its Word 97-2003 streams";
             return openCompoundFile(std::move(bytes), path);
         }
-        if (doc::word2::isWord2Document(bytes)) {
+        if (doc::word2::IsWord2Document(bytes)) {
             reading = "its Word 2.0 text";
-            return doc::word2::readWord2Document(bytes, path);
+            return doc::word2::ReadWord2Document(bytes, path);
         }
         // A local file header, or the end record of an empty archive (APPNOTE 4.3.7, 4.3.16).
         if (startsWith(bytes, "PK\x03\x04") || startsWith(bytes, "PK\x05\x06")) {
             reading = "the parts of its package";
-            return docx::readDocxDocument(std::move(bytes), path);
+            return docx::ReadDocxDocument(std::move(bytes), path);
         }
         std::string reason =
             "is not a Word document (neither a .doc of Word 2.0 or 6.0 to 2003 nor a .docx)";

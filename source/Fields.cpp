@@ -27,11 +27,11 @@ std::vector<Token> tokenize(std::string_view s) {
     std::size_t i = 0;
     const auto peek = [&](std::size_t at) {
         std::size_t p = at;
-        return p < s.size() ? utf8::next(s, p) : U'\0';
+        return p < s.size() ? utf8::Next(s, p) : U'\0';
     };
     while (i < s.size()) {
         std::size_t next = i;
-        const char32_t c = utf8::next(s, next);
+        const char32_t c = utf8::Next(s, next);
         if (isBlank(c)) {
             i = next;
             continue;
@@ -42,29 +42,29 @@ std::vector<Token> tokenize(std::string_view s) {
             i = next;
             while (i < s.size()) {
                 std::size_t after = i;
-                char32_t q = utf8::next(s, after);
+                char32_t q = utf8::Next(s, after);
                 if (isClosingQuote(q)) break;
                 if (q == U'\\' && after < s.size() && (s[after] == '\\' || s[after] == '"')) {
                     q = static_cast<unsigned char>(s[after]);
                     ++after;
                 }
-                utf8::append(token.text, q);
+                utf8::Append(token.text, q);
                 i = after;
             }
-            if (i < s.size()) utf8::next(s, i);  // the closing quote
+            if (i < s.size()) utf8::Next(s, i);  // the closing quote
         } else if (c == U'\\' && next < s.size() && s[next] != '\\' && !isBlank(peek(next))) {
             token.isSwitch = true;
             std::size_t end = next;
-            utf8::next(s, end);
+            utf8::Next(s, end);
             token.text = s.substr(i, end - i);
             i = end;
         } else {
             while (i < s.size()) {
                 std::size_t after = i;
-                char32_t w = utf8::next(s, after);
+                char32_t w = utf8::Next(s, after);
                 if (isBlank(w)) break;
                 if (w == U'\\' && after < s.size() && s[after] == '\\') ++after;
-                utf8::append(token.text, w);
+                utf8::Append(token.text, w);
                 i = after;
             }
         }
@@ -88,13 +88,13 @@ std::size_t typeEnd(std::string_view text, std::size_t& start) {
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t next = i;
-        if (!isBlank(utf8::next(text, next))) break;
+        if (!isBlank(utf8::Next(text, next))) break;
         i = next;
     }
     start = i;
     while (i < text.size()) {
         std::size_t next = i;
-        const char32_t c = utf8::next(text, next);
+        const char32_t c = utf8::Next(text, next);
         if (isBlank(c) || c == U'\\' || isOpeningQuote(c)) break;
         i = next;
     }
@@ -119,7 +119,7 @@ const std::string* Instruction::switchArgument(char name) const {
     return nullptr;
 }
 
-Instruction parseInstruction(std::string_view text) {
+Instruction ParseInstruction(std::string_view text) {
     Instruction out;
     std::size_t start = 0;
     const std::size_t end = typeEnd(text, start);
@@ -140,8 +140,8 @@ Instruction parseInstruction(std::string_view text) {
     return out;
 }
 
-std::optional<std::string> hyperlinkAddress(std::string_view text) {
-    const Instruction instruction = parseInstruction(text);
+std::optional<std::string> HyperlinkAddress(std::string_view text) {
+    const Instruction instruction = ParseInstruction(text);
     if (instruction.type != "HYPERLINK") return std::nullopt;
     std::string address =
         instruction.arguments.empty() ? std::string() : instruction.arguments.front();
@@ -151,7 +151,7 @@ std::optional<std::string> hyperlinkAddress(std::string_view text) {
     return address;
 }
 
-std::optional<std::string> equationBaseText(std::string_view text) {
+std::optional<std::string> EquationBaseText(std::string_view text) {
     if (typeOf(text) != "EQ") return std::nullopt;
     // The \o switch with its options (\ad, \al, ...), then "(" and the arguments.
     std::size_t pos = text.find("\\o");
@@ -204,7 +204,7 @@ void FieldNesting::separate(TextPosition position, bool linkAllowed) {
     field.inInstruction = false;
     inInstruction_.pop_back();
     if (inInstruction_.empty() && link_ == kNone && linkAllowed) {
-        if (std::optional<std::string> address = hyperlinkAddress(field.instruction)) {
+        if (std::optional<std::string> address = HyperlinkAddress(field.instruction)) {
             field.link.address = std::move(*address);
             field.link.start = position;
             link_ = fields_.size() - 1;
@@ -225,7 +225,7 @@ std::optional<EndedField> FieldNesting::end() {
     if (field.inInstruction) {
         inInstruction_.pop_back();
         // A phonetic guide stores no result: Word shows its base text.
-        if (inInstruction_.empty()) ended.shownText = equationBaseText(field.instruction);
+        if (inInstruction_.empty()) ended.shownText = EquationBaseText(field.instruction);
     }
     if (link_ == fields_.size() - 1) {
         ended.link = std::move(field.link);
@@ -248,7 +248,7 @@ void FieldNesting::instructionCharacter(char32_t c) {
     if (instruction.size() >= kMaxInstruction) return;
     // Control characters (the 1 that anchors a link's data in the Data stream, for one)
     // separate words.
-    utf8::append(instruction, c < 0x20 ? U' ' : c);
+    utf8::Append(instruction, c < 0x20 ? U' ' : c);
 }
 
 }  // namespace tagloom::fields

@@ -40,16 +40,16 @@ struct Instruction {
 // or typographic; inside them "\\" stands for a backslash and "\"" for a quote. The general
 // switches \* \@ \# take an argument; of the field's own switches, those the field type
 // names (HYPERLINK: \l \o \t) do.
-Instruction parseInstruction(std::string_view text);
+Instruction ParseInstruction(std::string_view text);
 
 // For a HYPERLINK instruction, the address: the target, then "#" and the bookmark of a \l
 // switch ("#bookmark" alone for a link inside the document). nullopt for other fields and
 // links without a target.
-std::optional<std::string> hyperlinkAddress(std::string_view instruction);
+std::optional<std::string> HyperlinkAddress(std::string_view instruction);
 
 // For an EQ field that sets text over a base (\o, as Word writes phonetic guides:
 // EQ \* jc2 \o\ad(\s\up 10(ruby),base)), the base text Word shows; nullopt otherwise.
-std::optional<std::string> equationBaseText(std::string_view instruction);
+std::optional<std::string> EquationBaseText(std::string_view instruction);
 
 // Where a link's text begins in the paragraph being built.
 struct TextPosition {

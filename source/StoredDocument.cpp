@@ -60,7 +60,7 @@ std::int64_t validLength(std::string_view text) {
         if (pos == size) break;
         if (static_cast<unsigned char>(text[pos]) < 0x80) {
             ++pos;
-        } else if (!utf8::nextValid(text, pos)) {
+        } else if (!utf8::NextValid(text, pos)) {
             return -1;
         }
         ++count;
@@ -96,7 +96,7 @@ void StoredDocument::reserve(std::size_t paragraphs, std::size_t textBytes) {
 void StoredDocument::warn(const std::string& message) {
     if (warnings_.size() >= kMaxWarnings) return;
     if (std::find(warnings_.begin(), warnings_.end(), message) != warnings_.end()) return;
-    warnings_.push_back(utf8::sanitize(message));
+    warnings_.push_back(utf8::Sanitize(message));
 }
 
 std::span<const std::string> StoredDocument::warnings() const {
@@ -150,13 +150,13 @@ void StoredDocument::appendParagraph(const ParagraphData& p) {
     std::int64_t length = validLength(text);
     std::string sanitized;
     if (length < 0) {
-        sanitized = utf8::sanitize(text);
+        sanitized = utf8::Sanitize(text);
         text = sanitized;
-        length = utf8::length(text);
+        length = utf8::Length(text);
     }
     const ListInfo list = p.list.type <= 0 ? ListInfo{} : p.list;
     const std::uint32_t kind =
-        validUtf8(p.style) ? kindIndex(p.style, list) : kindIndex(utf8::sanitize(p.style), list);
+        validUtf8(p.style) ? kindIndex(p.style, list) : kindIndex(utf8::Sanitize(p.style), list);
 
     std::span<const FormatRun> runs = p.runs;
     if (runs.size() != 1 || runs[0].start != 0 || runs[0].length != length + 1) {
@@ -176,7 +176,7 @@ void StoredDocument::appendParagraph(const ParagraphData& p) {
             if (note->offset < 0 || note->offset >= length) continue;
             if (noteCount > 0 && notes_.back().offset == note->offset) continue;
             notes_.push_back(*note);
-            if (!validUtf8(note->text)) notes_.back().text = utf8::sanitize(note->text);
+            if (!validUtf8(note->text)) notes_.back().text = utf8::Sanitize(note->text);
             ++noteCount;
         }
     }
@@ -197,8 +197,8 @@ void StoredDocument::appendParagraph(const ParagraphData& p) {
             HyperlinkSpan& link = links_.emplace_back(*given);
             link.start = start;
             link.length = end - start;
-            if (!validUtf8(link.address)) link.address = utf8::sanitize(link.address);
-            if (!validUtf8(link.displayText)) link.displayText = utf8::sanitize(link.displayText);
+            if (!validUtf8(link.address)) link.address = utf8::Sanitize(link.address);
+            if (!validUtf8(link.displayText)) link.displayText = utf8::Sanitize(link.displayText);
             ++linkCount;
             linkCovered = end;
         }
@@ -321,9 +321,9 @@ std::string StoredDocument::rangeText(std::int64_t start, std::int64_t end) cons
         for (std::int64_t k = (at - e.charStart) / step; k < count && at < end; ++k) {
             const std::int64_t paragraphStart = e.charStart + k * step;
             const std::int64_t to = std::min(end - paragraphStart, step);
-            const std::size_t from = utf8::offsetOf(text, at - paragraphStart);
+            const std::size_t from = utf8::OffsetOf(text, at - paragraphStart);
             const std::size_t upTo =
-                from + utf8::offsetOf(text.substr(from), to - (at - paragraphStart));
+                from + utf8::OffsetOf(text.substr(from), to - (at - paragraphStart));
             out.append(text.substr(from, upTo - from));
             at = paragraphStart + to;
         }

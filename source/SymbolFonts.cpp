@@ -118,7 +118,7 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-SymbolFont symbolFontNamed(std::string_view name) {
+SymbolFont SymbolFontNamed(std::string_view name) {
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
     if (equalsNoCase(name, "Symbol")) return SymbolFont::Symbol;
@@ -127,7 +127,7 @@ SymbolFont symbolFontNamed(std::string_view name) {
     return SymbolFont::None;
 }
 
-char32_t symbolCharacter(SymbolFont font, char32_t code) {
+char32_t SymbolCharacter(SymbolFont font, char32_t code) {
     char32_t low = code;
     if (code >= 0xF020 && code <= 0xF0FF) low = code - 0xF000;
     if (low < 0x20 || low > 0xFF) return code;

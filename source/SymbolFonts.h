@@ -10,11 +10,11 @@ namespace tagloom {
 enum class SymbolFont : std::uint8_t { None, Symbol, Wingdings, Webdings };
 
 // The font by its name as a document names it ("Symbol", "wingdings"); None for text fonts.
-SymbolFont symbolFontNamed(std::string_view name);
+SymbolFont SymbolFontNamed(std::string_view name);
 
 // The Unicode character a code of the font shows. Word stores such codes either as they are
 // (0x20 to 0xFF) or moved into the private use area (0xF020 to 0xF0FF); both are read. A code
 // outside those ranges, or one the font leaves empty, comes back unchanged.
-char32_t symbolCharacter(SymbolFont font, char32_t code);
+char32_t SymbolCharacter(SymbolFont font, char32_t code);
 
 }  // namespace tagloom

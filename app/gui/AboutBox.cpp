@@ -12,7 +12,7 @@
 namespace tagloom::gui {
 namespace {
 
-ClickableLabel* MakeLabel(const char* name, const QString& text, int pointSize, bool bold) {
+ClickableLabel* makeLabel(const char* name, const QString& text, int pointSize, bool bold) {
     auto* label = new ClickableLabel(text);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
@@ -40,26 +40,26 @@ AboutBox::AboutBox(Desktop& desktop, QWidget* parent)
     content->setSpacing(10);
 
     ClickableLabel* closers[] = {
-        MakeLabel("lblCompanyProduct", "Word documents to XML, by their paragraph styles", 18,
+        makeLabel("lblCompanyProduct", "Word documents to XML, by their paragraph styles", 18,
                   true),
-        MakeLabel("lblProductName", kProgramTitle, 32, true),
-        MakeLabel("Label1", "Free software, written and kept by the tagloom developers", 0, false),
+        makeLabel("lblProductName", kProgramTitle, 32, true),
+        makeLabel("Label1", "Free software, written and kept by the tagloom developers", 0, false),
     };
     for (ClickableLabel* label : closers) {
         content->addWidget(label);
         connect(label, &ClickableLabel::clicked, this, &QDialog::close);
     }
-    auto* link = MakeLabel("Label2", kProjectAddress, 0, false);
+    auto* link = makeLabel("Label2", kProjectAddress, 0, false);
     StyleAsLink(link, false);
     link->setCursor(Qt::PointingHandCursor);
     connect(link, &ClickableLabel::clicked, this,
             [&desktop] { desktop.openAddress(QUrl(kProjectAddress)); });
     content->addWidget(link);
-    auto* version = MakeLabel("lblVersion", QString::fromStdString(AboutVersionText()), 12, true);
+    auto* version = makeLabel("lblVersion", QString::fromStdString(AboutVersionText()), 12, true);
     version->setAlignment(Qt::AlignRight);
     connect(version, &ClickableLabel::clicked, this, &QDialog::close);
     content->addWidget(version);
-    content->addWidget(MakeLabel("Label3", "", 0, false));
+    content->addWidget(makeLabel("Label3", "", 0, false));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -14,7 +14,7 @@ namespace {
 enum Column { kNumber, kStyle, kListLevel, kText, kColumns };
 
 // Long paragraphs are cut for the view; the cell is one line.
-QString ShortText(const std::string& text) {
+QString shortText(const std::string& text) {
     QString shown = QString::fromStdString(text.substr(0, 400));
     for (QChar& c : shown) {
         if (c.unicode() < 0x20) c = QChar(' ');
@@ -56,7 +56,7 @@ QVariant ParagraphModel::data(const QModelIndex& index, int role) const {
             return list.type > 0 ? QString::number(list.level) : QString();
         }
         case kText:
-            return ShortText(document_->paragraphText(paragraph));
+            return shortText(document_->paragraphText(paragraph));
     }
     return {};
 }

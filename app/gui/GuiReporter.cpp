@@ -8,7 +8,7 @@
 namespace tagloom::gui {
 namespace {
 
-int ClampToInt(std::int64_t value) {
+int clampToInt(std::int64_t value) {
     return static_cast<int>(std::clamp<std::int64_t>(value, 0, std::numeric_limits<int>::max()));
 }
 
@@ -33,7 +33,7 @@ void GuiReporter::status(const std::string& text) {
 void GuiReporter::progressMaximum(std::int64_t maximum) {
     {
         std::lock_guard lock(mutex_);
-        maximum_ = ClampToInt(maximum);
+        maximum_ = clampToInt(maximum);
         maximumPending_ = true;
     }
     post();
@@ -42,7 +42,7 @@ void GuiReporter::progressMaximum(std::int64_t maximum) {
 void GuiReporter::progressValue(std::int64_t value) {
     {
         std::lock_guard lock(mutex_);
-        value_ = ClampToInt(value);
+        value_ = clampToInt(value);
         valuePending_ = true;
     }
     post();

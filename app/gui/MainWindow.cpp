@@ -67,7 +67,7 @@ enum FailureNumber : int {
     kFailureOther = 199,
 };
 
-int NumberOf(const std::exception_ptr& failure, std::string& reason) {
+int numberOf(const std::exception_ptr& failure, std::string& reason) {
     try {
         std::rethrow_exception(failure);
     } catch (const SourceError& e) {
@@ -96,13 +96,13 @@ const char* const kSeedTags[] = {"a",  "b",    "br", "div",  "em",     "h1",  "h
                                  "li", "note", "p",  "span", "strong", "sub", "sup", "u"};
 
 // Adds a name in its sorted place (letter case ignored); a name already there is added again.
-void InsertSorted(QComboBox* combo, const QString& name) {
+void insertSorted(QComboBox* combo, const QString& name) {
     int at = 0;
     while (at < combo->count() && combo->itemText(at).compare(name, Qt::CaseInsensitive) <= 0) ++at;
     combo->insertItem(at, name);
 }
 
-QLabel* BoldLabel(const QString& text) {
+QLabel* boldLabel(const QString& text) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
@@ -111,14 +111,14 @@ QLabel* BoldLabel(const QString& text) {
     return label;
 }
 
-QLabel* PlainLabel(const QString& text, const char* name = nullptr) {
+QLabel* plainLabel(const QString& text, const char* name = nullptr) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     if (name) label->setObjectName(name);
     return label;
 }
 
-QFrame* HorizontalRule() {
+QFrame* horizontalRule() {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -126,7 +126,7 @@ QFrame* HorizontalRule() {
 }
 
 // A path the user cannot type into: the window's colour behind it says so.
-QLineEdit* DisplayField(const char* name) {
+QLineEdit* displayField(const char* name) {
     auto* edit = new QLineEdit;
     edit->setObjectName(name);
     edit->setReadOnly(true);
@@ -143,7 +143,7 @@ constexpr const char* kSettingsApplication = "tagloom";
 constexpr int kRecentCount = 8;
 
 // The rule set as its file holds it: what "Save changes?" compares.
-std::string SavedForm(const RuleSet& rules) {
+std::string savedForm(const RuleSet& rules) {
     try {
         return FormatRuleFile(rules);
     } catch (const RuleFileError&) {
@@ -152,7 +152,7 @@ std::string SavedForm(const RuleSet& rules) {
 }
 
 // The files a run reads, with what each is to the user.
-std::vector<RunInput> RunInputs(const MainState& state) {
+std::vector<RunInput> runInputs(const MainState& state) {
     std::vector<RunInput> inputs{{"the source document", state.txtSource},
                                  {"the rule set", state.rules.txtRuleset}};
     if (state.templateFrame.count > 0) inputs.push_back({"the template", state.rules.txtTemplate});
@@ -164,7 +164,7 @@ std::vector<RunInput> RunInputs(const MainState& state) {
 }
 
 // A Word document or a rule set among dropped files; empty when there is none.
-QString DroppedFile(const QMimeData* data) {
+QString droppedFile(const QMimeData* data) {
     if (!data || !data->hasUrls()) return {};
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) continue;
@@ -174,7 +174,7 @@ QString DroppedFile(const QMimeData* data) {
     return {};
 }
 
-QPushButton* Button(const char* name, const QString& caption) {
+QPushButton* button(const char* name, const QString& caption) {
     auto* button = new QPushButton(caption);
     button->setObjectName(name);
     button->setAutoDefault(false);
@@ -183,7 +183,7 @@ QPushButton* Button(const char* name, const QString& caption) {
 
 // The status line and the progress bar keep their look while the window is disabled for a
 // run: they are what the user watches then.
-void KeepActiveLook(QWidget* widget) {
+void keepActiveLook(QWidget* widget) {
     QPalette palette = widget->palette();
     for (int role = 0; role < QPalette::NColorRoles; ++role) {
         const auto r = static_cast<QPalette::ColorRole>(role);
@@ -192,10 +192,10 @@ void KeepActiveLook(QWidget* widget) {
     widget->setPalette(palette);
 }
 
-std::string Text(const QString& text) {
+std::string textOf(const QString& text) {
     return text.toStdString();
 }
-QString Text(const std::string& text) {
+QString textOf(const std::string& text) {
     return QString::fromStdString(text);
 }
 
@@ -216,13 +216,13 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
 
     // Source, target, progress and status bands: one grid, the convert buttons span two rows.
     auto* top = new QGridLayout;
-    txtSource_ = DisplayField("txtSource");
-    txtTarget_ = DisplayField("txtTarget");
-    auto* cmdSelectSource = Button("cmdSelectSource", "...");
-    auto* cmdSelectTarget = Button("cmdSelectTarget", "...");
+    txtSource_ = displayField("txtSource");
+    txtTarget_ = displayField("txtTarget");
+    auto* cmdSelectSource = button("cmdSelectSource", "...");
+    auto* cmdSelectTarget = button("cmdSelectTarget", "...");
     for (QPushButton* b : {cmdSelectSource, cmdSelectTarget}) b->setFixedWidth(36);
-    cmdConvert_ = Button("cmdConvert", "Convert with userdef. rules");
-    cmdToHTML_ = Button("cmdToHTML", "Convert to HTML autom. rules");
+    cmdConvert_ = button("cmdConvert", "Convert with userdef. rules");
+    cmdToHTML_ = button("cmdToHTML", "Convert to HTML autom. rules");
     for (QPushButton* b : {cmdConvert_, cmdToHTML_}) {
         QFont font = b->font();
         font.setBold(true);
@@ -235,22 +235,22 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
     barStatus_->setRange(0, 100);
     barStatus_->setValue(0);
     barStatus_->setTextVisible(false);
-    KeepActiveLook(barStatus_);
-    lblInfoNeu_ = PlainLabel("select source (Word-Doc), see Menu \"File\"", "lblInfoNeu");
+    keepActiveLook(barStatus_);
+    lblInfoNeu_ = plainLabel("select source (Word-Doc), see Menu \"File\"", "lblInfoNeu");
     // A long status text is cut, never widens the window; the tooltip holds all of it.
     lblInfoNeu_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    KeepActiveLook(lblInfoNeu_);
-    cmdViewNotepad_ = Button("cmdViewNotepad", "View Source in Notepad");
-    cmdView_ = Button("cmdView", "View XML/HTML result");
+    keepActiveLook(lblInfoNeu_);
+    cmdViewNotepad_ = button("cmdViewNotepad", "View Source in Notepad");
+    cmdView_ = button("cmdView", "View XML/HTML result");
     cmdViewNotepad_->setEnabled(false);
     cmdView_->setEnabled(false);
 
-    top->addWidget(BoldLabel("Source (doc)"), 0, 0);
+    top->addWidget(boldLabel("Source (doc)"), 0, 0);
     top->addWidget(txtSource_, 0, 1);
     top->addWidget(cmdSelectSource, 0, 2);
     top->addWidget(cmdConvert_, 0, 3, 2, 1);
     top->addWidget(cmdToHTML_, 0, 4, 2, 1);
-    top->addWidget(BoldLabel("Target (XML/HTML)"), 1, 0);
+    top->addWidget(boldLabel("Target (XML/HTML)"), 1, 0);
     top->addWidget(txtTarget_, 1, 1);
     top->addWidget(cmdSelectTarget, 1, 2);
     top->addWidget(barStatus_, 2, 0, 1, 3);
@@ -259,38 +259,38 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
     top->addWidget(cmdView_, 3, 3, 1, 2);
     top->setColumnStretch(1, 1);
     layout->addLayout(top);
-    layout->addWidget(HorizontalRule());
+    layout->addWidget(horizontalRule());
 
     // Rule set and template bands.
     auto* files = new QGridLayout;
-    txtRuleset_ = DisplayField("txtRuleset");
-    txtTemplate_ = DisplayField("txtTemplate");
-    auto* cmdLoadRule = Button("cmdLoadRule", "Load Ruleset");
-    auto* cmdSaveRule = Button("cmdSaveRule", "Save Rules");
-    auto* cmdImportTag = Button("cmdImportTag", "Get Taglist from DTD");
-    auto* cmdSelectTemp = Button("cmdSelectTemp", "Select Template (Header)");
+    txtRuleset_ = displayField("txtRuleset");
+    txtTemplate_ = displayField("txtTemplate");
+    auto* cmdLoadRule = button("cmdLoadRule", "Load Ruleset");
+    auto* cmdSaveRule = button("cmdSaveRule", "Save Rules");
+    auto* cmdImportTag = button("cmdImportTag", "Get Taglist from DTD");
+    auto* cmdSelectTemp = button("cmdSelectTemp", "Select Template (Header)");
     txtRootElement_ = optionText("txtRootElement", &RuleSet::txtRootElement);
     txtRootElement_->setFixedWidth(110);
-    files->addWidget(PlainLabel("Conv. Ruleset"), 0, 0);
+    files->addWidget(plainLabel("Conv. Ruleset"), 0, 0);
     files->addWidget(txtRuleset_, 0, 1);
     auto* ruleButtons = new QHBoxLayout;
     ruleButtons->addWidget(cmdLoadRule);
     ruleButtons->addWidget(cmdSaveRule);
     ruleButtons->addWidget(cmdImportTag);
     files->addLayout(ruleButtons, 0, 2);
-    files->addWidget(PlainLabel("XML-Template"), 1, 0);
+    files->addWidget(plainLabel("XML-Template"), 1, 0);
     files->addWidget(txtTemplate_, 1, 1);
     auto* templateLine = new QHBoxLayout;
     templateLine->addWidget(cmdSelectTemp);
-    templateLine->addWidget(PlainLabel(" Root-Tag:"));
+    templateLine->addWidget(plainLabel(" Root-Tag:"));
     templateLine->addWidget(txtRootElement_);
     files->addLayout(templateLine, 1, 2);
     files->setColumnStretch(1, 1);
     layout->addLayout(files);
-    layout->addWidget(HorizontalRule());
+    layout->addWidget(horizontalRule());
 
     layout->addWidget(buildRuleGrid(), 1);
-    layout->addWidget(HorizontalRule());
+    layout->addWidget(horizontalRule());
     layout->addWidget(buildFormats());
     layout->addWidget(buildFootnotes());
     layout->addWidget(buildHyperlinks());
@@ -335,14 +335,14 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
     connect(cmdImportTag, &QPushButton::clicked, this, &MainWindow::importTags);
     connect(cmdSelectTemp, &QPushButton::clicked, this, &MainWindow::selectTemplate);
     connect(cmdView_, &QPushButton::clicked, this, [this] {
-        const QString target = Text(state_.txtTarget);
+        const QString target = textOf(state_.txtTarget);
         if (!desktop_.openWithDefaultApplication(target)) {
             desktop_.message(this, "No program could be started to show " + target + ".",
                              kProgramTitle, MessageKind::Warning);
         }
     });
     connect(cmdViewNotepad_, &QPushButton::clicked, this, [this] {
-        const QString target = Text(state_.txtTarget);
+        const QString target = textOf(state_.txtTarget);
         if (!desktop_.openInTextEditor(target)) {
             desktop_.message(this,
                              "No text editor could be started for " + target +
@@ -367,7 +367,7 @@ MainWindow::MainWindow(MainState& state, Desktop& desktop, QWidget* parent)
 
     refreshFromState();
     arrangeTabOrder();
-    savedRules_ = SavedForm(state_.rules);
+    savedRules_ = savedForm(state_.rules);
     // A target named on the command line was chosen by the user.
     confirmedTarget_ = state_.txtTarget;
 }
@@ -465,8 +465,8 @@ void MainWindow::buildMenus() {
     QMenu* help = menuBar()->addMenu("&Help");
     help->setObjectName("mnuHelp");
     std::filesystem::path directory = state_.programDirectory;
-    if (directory.empty()) directory = Text(QCoreApplication::applicationDirPath());
-    const QString tutorial = Text((directory / "Tutorial" / "index.html").string());
+    if (directory.empty()) directory = textOf(QCoreApplication::applicationDirPath());
+    const QString tutorial = textOf((directory / "Tutorial" / "index.html").string());
     QString caption = "Help / &Tutorial  (" + QString(tutorial).replace('&', "&&") + ")";
     connect(add(help, "mnuTutorial", caption, QKeySequence::HelpContents), &QAction::triggered,
             this, [this, tutorial] { desktop_.openAddress(QUrl::fromLocalFile(tutorial)); });
@@ -510,7 +510,7 @@ QWidget* MainWindow::buildRuleGrid() {
     auto* box = new QWidget;
     auto* outer = new QVBoxLayout(box);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(BoldLabel("Paragraph-Styles"));
+    outer->addWidget(boldLabel("Paragraph-Styles"));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(3);
@@ -520,7 +520,7 @@ QWidget* MainWindow::buildRuleGrid() {
         const int c0 = half * kColumnsPerHalf;
         int c = c0;
         for (const char* heading : {"Word Format", "XML-Tag", "Level", "Special"})
-            grid->addWidget(PlainLabel(heading), 0, c++);
+            grid->addWidget(plainLabel(heading), 0, c++);
     }
     grid->setColumnMinimumWidth(4, 18);
     // Wider windows give the room to the names and the Special column.
@@ -542,7 +542,7 @@ QWidget* MainWindow::buildRuleGrid() {
         style->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         style->setMinimumContentsLength(12);
         connect(style, &QComboBox::currentTextChanged, this, [this, r](const QString& text) {
-            if (!refreshing_) state_.rules.row(r).styleName = Text(text);
+            if (!refreshing_) state_.rules.row(r).styleName = textOf(text);
         });
 
         auto* tag = new QComboBox;
@@ -553,7 +553,7 @@ QWidget* MainWindow::buildRuleGrid() {
         tag->setMinimumContentsLength(7);
         for (const char* seed : kSeedTags) tag->addItem(seed);
         connect(tag, &QComboBox::currentTextChanged, this, [this, r](const QString& text) {
-            if (!refreshing_) state_.rules.row(r).tagText = Text(text);
+            if (!refreshing_) state_.rules.row(r).tagText = textOf(text);
         });
         tagLists_.push_back(tag);
 
@@ -561,7 +561,7 @@ QWidget* MainWindow::buildRuleGrid() {
         level->setObjectName("cmbTagLevel_" + n);
         level->addItems({"1", "2", "3", "4", "5"});
         connect(level, &QComboBox::currentTextChanged, this, [this, r](const QString& text) {
-            if (!refreshing_) state_.rules.row(r).level = Text(text);
+            if (!refreshing_) state_.rules.row(r).level = textOf(text);
         });
 
         auto* summary = new QLineEdit;
@@ -597,7 +597,7 @@ QComboBox* MainWindow::tagCombo(const QString& name, std::string RuleSet::*field
     combo->setMinimumContentsLength(6);
     for (const char* seed : kSeedTags) combo->addItem(seed);
     connect(combo, &QComboBox::currentTextChanged, this, [this, field](const QString& text) {
-        if (!refreshing_) state_.rules.*field = Text(text);
+        if (!refreshing_) state_.rules.*field = textOf(text);
     });
     tagLists_.push_back(combo);
     return combo;
@@ -607,7 +607,7 @@ QLineEdit* MainWindow::optionText(const QString& name, std::string RuleSet::*fie
     auto* edit = new QLineEdit;
     edit->setObjectName(name);
     connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
-        if (!refreshing_) state_.rules.*field = Text(text);
+        if (!refreshing_) state_.rules.*field = textOf(text);
     });
     return edit;
 }
@@ -637,20 +637,20 @@ QWidget* MainWindow::buildFormats() {
                                 "Paragraph-Styles if possible):",
                                 &RuleSet::chkSpecial),
                     0, 0, 1, 5);
-    grid->addWidget(PlainLabel("Italic", "lblItalics"), 1, 0);
+    grid->addWidget(plainLabel("Italic", "lblItalics"), 1, 0);
     grid->addWidget(tagCombo("cmbSpecialItalics", &RuleSet::cmbSpecialItalics), 1, 1);
-    grid->addWidget(PlainLabel("Underline", "lblUnderline"), 1, 2);
+    grid->addWidget(plainLabel("Underline", "lblUnderline"), 1, 2);
     grid->addWidget(tagCombo("cmbSpezialUnderline", &RuleSet::cmbSpezialUnderline), 1, 3);
-    grid->addWidget(PlainLabel("Bold", "lblBold"), 2, 0);
+    grid->addWidget(plainLabel("Bold", "lblBold"), 2, 0);
     grid->addWidget(tagCombo("cmbSpecialBold", &RuleSet::cmbSpecialBold), 2, 1);
-    grid->addWidget(PlainLabel("Small Caps", "lblSmallCaps"), 2, 2);
+    grid->addWidget(plainLabel("Small Caps", "lblSmallCaps"), 2, 2);
     grid->addWidget(tagCombo("cmbSpecialSmallCaps", &RuleSet::cmbSpecialSmallCaps), 2, 3);
     grid->setColumnStretch(4, 1);
     row->addWidget(hard, 1);
 
     auto* side = new QVBoxLayout;
     auto* lineBreak = new QHBoxLayout;
-    lineBreak->addWidget(PlainLabel("Tag for Line Break"));
+    lineBreak->addWidget(plainLabel("Tag for Line Break"));
     lineBreak->addWidget(tagCombo("cmbSpezialLineBreak", &RuleSet::cmbSpezialLineBreak));
     lineBreak->addStretch();
     side->addLayout(lineBreak);
@@ -687,7 +687,7 @@ QWidget* MainWindow::buildFootnotes() {
     number->setFixedWidth(90);
     number->addItems({"id", "n", "nr"});
     connect(number, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        if (!refreshing_) state_.rules.cmbFussnoteNr = Text(text);
+        if (!refreshing_) state_.rules.cmbFussnoteNr = textOf(text);
     });
     row->addWidget(number);
     row->addStretch();
@@ -700,12 +700,12 @@ QWidget* MainWindow::buildHyperlinks() {
     row->addWidget(optionCheck("chkHyperlinks", "Tag:", &RuleSet::chkHyperlinks));
     row->addWidget(tagCombo("cmbHyperlinks", &RuleSet::cmbHyperlinks));
     row->addSpacing(16);
-    row->addWidget(PlainLabel("attribute"));
+    row->addWidget(plainLabel("attribute"));
     QLineEdit* attribute = optionText("txtHyperlinkAttribute", &RuleSet::txtHyperlinkAttribute);
     attribute->setFixedWidth(110);
     row->addWidget(attribute);
     row->addSpacing(16);
-    row->addWidget(PlainLabel("Replace \".doc\" with"));
+    row->addWidget(plainLabel("Replace \".doc\" with"));
     QLineEdit* replace = optionText("txtHyperlinkReplace", &RuleSet::txtHyperlinkReplace);
     replace->setFixedWidth(110);
     row->addWidget(replace);
@@ -732,17 +732,17 @@ void MainWindow::applyEnablingRules() {
 void MainWindow::refreshFromState() {
     refreshing_ = true;
     const RuleSet& rules = state_.rules;
-    txtSource_->setText(Text(state_.txtSource));
-    txtTarget_->setText(Text(state_.txtTarget));
-    txtRuleset_->setText(Text(rules.txtRuleset));
-    txtTemplate_->setText(Text(rules.txtTemplate));
-    txtRootElement_->setText(Text(rules.txtRootElement));
+    txtSource_->setText(textOf(state_.txtSource));
+    txtTarget_->setText(textOf(state_.txtTarget));
+    txtRuleset_->setText(textOf(rules.txtRuleset));
+    txtTemplate_->setText(textOf(rules.txtTemplate));
+    txtRootElement_->setText(textOf(rules.txtRootElement));
     for (int r = 1; r <= RuleSet::kRows; ++r) {
         const std::size_t i = static_cast<std::size_t>(r - 1);
         const StyleRule& row = rules.row(r);
-        cmbPStyle_[i]->setEditText(Text(row.styleName));
-        cmbTagStart_[i]->setEditText(Text(row.tagText));
-        cmbTagLevel_[i]->setCurrentText(Text(row.level));
+        cmbPStyle_[i]->setEditText(textOf(row.styleName));
+        cmbTagStart_[i]->setEditText(textOf(row.tagText));
+        cmbTagLevel_[i]->setCurrentText(textOf(row.level));
         showRowContent(r);
     }
     for (auto [name, field] : {std::pair{"cmbSpezialLineBreak", &RuleSet::cmbSpezialLineBreak},
@@ -753,11 +753,11 @@ void MainWindow::refreshFromState() {
                                std::pair{"cmbFussnoteTag", &RuleSet::cmbFussnoteTag},
                                std::pair{"cmbFussnoteNr", &RuleSet::cmbFussnoteNr},
                                std::pair{"cmbHyperlinks", &RuleSet::cmbHyperlinks}}) {
-        findChild<QComboBox*>(name)->setEditText(Text(rules.*field));
+        findChild<QComboBox*>(name)->setEditText(textOf(rules.*field));
     }
     for (auto [name, field] : {std::pair{"txtHyperlinkAttribute", &RuleSet::txtHyperlinkAttribute},
                                std::pair{"txtHyperlinkReplace", &RuleSet::txtHyperlinkReplace}}) {
-        findChild<QLineEdit*>(name)->setText(Text(rules.*field));
+        findChild<QLineEdit*>(name)->setText(textOf(rules.*field));
     }
     for (auto [name, field] :
          {std::pair{"chkSpecial", &RuleSet::chkSpecial}, std::pair{"chkUml", &RuleSet::chkUml},
@@ -778,7 +778,7 @@ void MainWindow::showRowContent(int row) {
     // Everything the row carries, computed from the row itself: the stored summary text is
     // not rebuilt by every producer (the automatic HTML rules set slot 1 without it).
     QLineEdit* field = txtAtribute_[static_cast<std::size_t>(row - 1)];
-    const QString text = Text(RowContentText(state_.rules.row(row)));
+    const QString text = textOf(RowContentText(state_.rules.row(row)));
     field->setText(text);
     field->setCursorPosition(0);
     field->setToolTip(text.isEmpty() ? QString("click to set the attributes of this row")
@@ -800,14 +800,14 @@ void MainWindow::setViewersEnabled(bool enabled) {
 }
 
 bool MainWindow::rulesChanged() const {
-    return SavedForm(state_.rules) != savedRules_;
+    return savedForm(state_.rules) != savedRules_;
 }
 
 void MainWindow::noteAnalysed() {
     // Work already saved stays saved: the rows only move and gain proposals.
     const bool saved = !rulesChanged();
     const StyleMatch match = MatchRulesToStyles(state_.rules, state_.UsedStyles, ProposedTag);
-    if (saved) savedRules_ = SavedForm(state_.rules);
+    if (saved) savedRules_ = savedForm(state_.rules);
     showAnalysis(match);
 }
 
@@ -817,7 +817,7 @@ void MainWindow::showAnalysis(const StyleMatch& match) {
     refreshing_ = true;
     QStringList offered;
     for (std::size_t e = 0; e < static_cast<std::size_t>(RuleSet::kRows); ++e)
-        offered << (e < state_.UsedStyles.size() ? Text(state_.UsedStyles[e]) : QString());
+        offered << (e < state_.UsedStyles.size() ? textOf(state_.UsedStyles[e]) : QString());
     for (QComboBox* style : cmbPStyle_) {
         style->clear();
         style->addItems(offered);
@@ -831,10 +831,10 @@ void MainWindow::showAnalysis(const StyleMatch& match) {
         const std::size_t cut = status.find(" -- ");
         status.insert(cut == std::string::npos ? status.size() : cut,
                       " -- " + StyleMatchText(match));
-        setStatus(Text(status));
+        setStatus(textOf(status));
     }
     barStatus_->setValue(0);
-    documentView_->setDocument(state_.document, Text(state_.txtSource));
+    documentView_->setDocument(state_.document, textOf(state_.txtSource));
     preview_->setParagraphCount(state_.document ? state_.ParagraphCount : 0);
     previewShown_.clear();
 }
@@ -843,7 +843,7 @@ void MainWindow::previewTick() {
     if (!state_.document || isBusy() || previewWorker_ || !previewDock_->isVisible()) return;
     // Everything that shapes the output: the rules as saved, the option the file lacks, the
     // paragraphs chosen, the document.
-    std::string key = SavedForm(state_.rules);
+    std::string key = savedForm(state_.rules);
     key += '\n' + std::to_string(state_.rules.chkMergeTags) + '\n' +
            std::to_string(preview_->firstParagraph()) + '\n' + state_.txtSource + '\n' +
            std::to_string(reinterpret_cast<std::uintptr_t>(state_.document.get()));
@@ -899,7 +899,7 @@ std::optional<QString> MainWindow::askForFile(const char* kind, FileRequest requ
 
 namespace {
 
-void AddRecent(const QString& kind, const QString& path) {
+void addRecent(const QString& kind, const QString& path) {
     QSettings settings(kSettingsOrganisation, kSettingsApplication);
     const QString key = "recent/" + kind;
     QStringList files = settings.value(key).toStringList();
@@ -940,12 +940,12 @@ void MainWindow::runInBackground(std::function<void(RunReporter&)> work,
 QString MainWindow::reportUnexpected(const std::exception_ptr& failure, const MainState& before,
                                      const char* prefix) {
     std::string reason;
-    const int number = NumberOf(failure, reason);
+    const int number = numberOf(failure, reason);
     state_ = before;
     refreshFromState();
-    desktop_.message(this, QString(prefix) + QString::number(number) + "\n" + Text(reason),
+    desktop_.message(this, QString(prefix) + QString::number(number) + "\n" + textOf(reason),
                      kProgramTitle, MessageKind::Error);
-    return Text(reason);
+    return textOf(reason);
 }
 
 void MainWindow::selectSource() {
@@ -957,7 +957,7 @@ void MainWindow::selectSource() {
 
 void MainWindow::analyseSource(const QString& path) {
     const MainState before = state_;
-    state_.txtSource = Text(path);
+    state_.txtSource = textOf(path);
     txtSource_->setText(path);
     const QString status = lblInfoNeu_->text();
     setStatus("please wait, checking doc ...");
@@ -975,13 +975,13 @@ void MainWindow::analyseSource(const QString& path) {
             // as they were follow their style names instead.
             state_.rules.rows = before.rules.rows;
             if (state_.txtSource != before.txtSource) confirmedTarget_.clear();
-            AddRecent("documents", path);
+            addRecent("documents", path);
             noteAnalysed();
             // What the reader read around, once the analysis stands.
             if (state_.document && !state_.document->warnings().empty()) {
                 QString text = "The document was read, but parts of it are damaged:";
                 for (const std::string& warning : state_.document->warnings())
-                    text += "\n- " + Text(warning);
+                    text += "\n- " + textOf(warning);
                 desktop_.message(this, text, kProgramTitle);
             }
         });
@@ -990,10 +990,10 @@ void MainWindow::analyseSource(const QString& path) {
 void MainWindow::selectTarget() {
     const auto path =
         askForFile("target", {"Select Target-File ", "XML or XHTML File (xml, html, xhtml) (*.*ml)",
-                              Text(state_.txtTarget), QDir::currentPath(), true});
+                              textOf(state_.txtTarget), QDir::currentPath(), true});
     if (!path || path->isEmpty()) return;
     // The save dialog has asked before choosing an existing file.
-    state_.txtTarget = Text(*path);
+    state_.txtTarget = textOf(*path);
     confirmedTarget_ = state_.txtTarget;
     txtTarget_->setText(*path);
     setStatus(
@@ -1005,20 +1005,20 @@ bool MainWindow::targetMayBeWritten() {
     if (target.empty()) return true;  // the run itself asks for one
     // The same checks as on the command line: never one of the run's inputs, however
     // written, and only a regular file in a folder that takes new files.
-    const std::string refusal = TargetRefusal(target, RunInputs(state_));
+    const std::string refusal = TargetRefusal(target, runInputs(state_));
     if (!refusal.empty()) {
-        QString text = Text(refusal);
+        QString text = textOf(refusal);
         text[0] = text[0].toUpper();
         desktop_.message(this, text + ".", kProgramTitle, MessageKind::Error);
-        setStatus("not converted: " + Text(refusal));
+        setStatus("not converted: " + textOf(refusal));
         return false;
     }
     std::error_code error;
     if (target != confirmedTarget_ && std::filesystem::exists(target, error)) {
-        if (!desktop_.ask(
-                this,
-                "The target file " + Text(target) + " already exists.\nDo you want to replace it?",
-                kProgramTitle)) {
+        if (!desktop_.ask(this,
+                          "The target file " + textOf(target) +
+                              " already exists.\nDo you want to replace it?",
+                          kProgramTitle)) {
             setStatus("not converted: the existing target was kept");
             return false;
         }
@@ -1034,7 +1034,7 @@ void MainWindow::noteRunEnded(const RunResult& result) {
             confirmedTarget_ = state_.txtTarget;
             break;
         default:
-            setStatus("conversion failed: " + Text(result.error));
+            setStatus("conversion failed: " + textOf(result.error));
             break;
     }
     setViewersEnabled(true);
@@ -1080,7 +1080,7 @@ void MainWindow::convertToHtml() {
         state_ = before;
         refreshFromState();
         setStatus("not converted: the HTML template " +
-                  Text(QuotedText((state_.programDirectory / kHtmlTemplateName).string())) +
+                  textOf(QuotedText((state_.programDirectory / kHtmlTemplateName).string())) +
                   " cannot be used; nothing was written");
         return;
     }
@@ -1090,7 +1090,7 @@ void MainWindow::convertToHtml() {
         return;
     }
     // Proposed rules: work already saved stays saved.
-    if (saved) savedRules_ = SavedForm(state_.rules);
+    if (saved) savedRules_ = savedForm(state_.rules);
     refreshFromState();
     // Documents have more styles than the sixteen rows: the others become classed paragraphs.
     convertInBackground(
@@ -1098,7 +1098,7 @@ void MainWindow::convertToHtml() {
         [this, htmlRule = HtmlFallbackRule()](RunReporter& reporter) {
             return ConvertActiveDocument(state_, reporter, htmlRule);
         },
-        [this] { desktop_.openWithDefaultApplication(Text(state_.txtTarget)); });
+        [this] { desktop_.openWithDefaultApplication(textOf(state_.txtTarget)); });
 }
 
 bool MainWindow::maybeSaveRules() {
@@ -1120,7 +1120,7 @@ void MainWindow::newRules() {
     state_.rules = RuleSet{};
     ClearTemplate(state_.templateFrame);
     if (state_.document) MatchRulesToStyles(state_.rules, state_.UsedStyles, ProposedTag);
-    savedRules_ = SavedForm(state_.rules);
+    savedRules_ = savedForm(state_.rules);
     refreshFromState();
     setStatus("new rule set: default options, one row for each style of the document");
 }
@@ -1129,7 +1129,7 @@ void MainWindow::loadRules() {
     if (!maybeSaveRules()) return;
     const auto path =
         askForFile("rules", {"Load Ruleset ", "Ruleset File (*.rul *.toml)",
-                             Text(state_.rules.txtRuleset), QDir::currentPath(), false});
+                             textOf(state_.rules.txtRuleset), QDir::currentPath(), false});
     if (!path || path->isEmpty()) return;
     loadRulesFrom(*path);
 }
@@ -1137,13 +1137,13 @@ void MainWindow::loadRules() {
 void MainWindow::loadRulesFrom(const QString& path) {
     const MainState before = state_;
     try {
-        ruleForm_ = LoadRulesAndTemplate(state_, Text(path), *reporter_);
+        ruleForm_ = LoadRulesAndTemplate(state_, textOf(path), *reporter_);
     } catch (...) {
         reportUnexpected(std::current_exception(), before, "unexspected error nr:");
         return;
     }
-    savedRules_ = SavedForm(state_.rules);
-    AddRecent("rulesets", path);
+    savedRules_ = savedForm(state_.rules);
+    addRecent("rulesets", path);
     refreshFromState();
     if (state_.document) {
         int covered = 0;
@@ -1157,7 +1157,7 @@ void MainWindow::loadRulesFrom(const QString& path) {
 
 bool MainWindow::saveRules() {
     if (state_.rules.txtRuleset.empty()) return saveRulesAs();
-    return saveRulesTo(Text(state_.rules.txtRuleset));
+    return saveRulesTo(textOf(state_.rules.txtRuleset));
 }
 
 bool MainWindow::saveRulesAs() {
@@ -1166,7 +1166,7 @@ bool MainWindow::saveRulesAs() {
     const QString rul = "Ruleset File (*.rul)", toml = "Readable Ruleset File (*.toml)";
     const bool readable = ruleForm_ == RuleFileForm::Toml;
     FileRequest request{"Save Ruleset ", readable ? toml + ";;" + rul : rul + ";;" + toml,
-                        Text(state_.rules.txtRuleset), QDir::currentPath(), true};
+                        textOf(state_.rules.txtRuleset), QDir::currentPath(), true};
     request.defaultSuffix = readable ? "toml" : "rul";
     const auto path = askForFile("rules", request);
     if (!path || path->isEmpty()) return false;
@@ -1176,15 +1176,15 @@ bool MainWindow::saveRulesAs() {
 bool MainWindow::saveRulesTo(const QString& path) {
     const MainState before = state_;
     try {
-        const RuleFileForm form = RuleFileFormOfName(Text(path)).value_or(ruleForm_);
-        SaveRuleFile(Text(path), state_.rules, form);
+        const RuleFileForm form = RuleFileFormOfName(textOf(path)).value_or(ruleForm_);
+        SaveRuleFile(textOf(path), state_.rules, form);
         ruleForm_ = form;
     } catch (...) {
         reportUnexpected(std::current_exception(), before);
         return false;
     }
-    savedRules_ = SavedForm(state_.rules);
-    AddRecent("rulesets", path);
+    savedRules_ = savedForm(state_.rules);
+    addRecent("rulesets", path);
     txtRuleset_->setText(path);
     desktop_.message(this, "Ruleset " + path + " saved", kProgramTitle);
     return true;
@@ -1192,16 +1192,16 @@ bool MainWindow::saveRulesTo(const QString& path) {
 
 void MainWindow::importTags() {
     const auto path =
-        askForFile("dtd", {"Select DTD ", "DTD File (*.dtd)", Text(state_.rules.txtRuleset),
+        askForFile("dtd", {"Select DTD ", "DTD File (*.dtd)", textOf(state_.rules.txtRuleset),
                            QDir::currentPath(), false});
     if (!path || path->isEmpty()) return;
     const MainState before = state_;
     std::vector<std::string> names;
     try {
-        const std::string file = Text(*path);
+        const std::string file = textOf(*path);
         std::string content;
         try {
-            content = readWholeFile(file);
+            content = ReadWholeFile(file);
         } catch (const FileReadError& e) {
             throw DtdImportError(file, 0, e.reason());
         }
@@ -1213,18 +1213,18 @@ void MainWindow::importTags() {
     refreshing_ = true;
     for (QComboBox* combo : tagLists_) {
         const QString text = combo->currentText();
-        for (const std::string& name : names) InsertSorted(combo, Text(name));
+        for (const std::string& name : names) insertSorted(combo, textOf(name));
         // The import offers names; it never changes what a field holds.
         combo->setEditText(text);
     }
     refreshing_ = false;
-    desktop_.message(this, Text(TagsLoadedMessage(names.size())), kProgramTitle);
+    desktop_.message(this, textOf(TagsLoadedMessage(names.size())), kProgramTitle);
 }
 
 void MainWindow::selectTemplate() {
     const auto path =
         askForFile("template", {"Select XML Template ", "Template File (*.txt)",
-                                Text(state_.rules.txtTemplate), QDir::currentPath(), false});
+                                textOf(state_.rules.txtTemplate), QDir::currentPath(), false});
     // A cancel keeps the template in force; "Remove Template" drops it.
     if (!path || path->isEmpty()) return;
     const MainState before = state_;
@@ -1232,13 +1232,13 @@ void MainWindow::selectTemplate() {
         // The field holds the bare name, read from the chosen folder, which becomes current.
         const QFileInfo chosen(*path);
         QDir::setCurrent(chosen.absolutePath());
-        state_.rules.txtTemplate = Text(chosen.fileName());
+        state_.rules.txtTemplate = textOf(chosen.fileName());
         ReadTemplate(state_.rules, state_.templateFrame, *reporter_);
     } catch (...) {
         reportUnexpected(std::current_exception(), before);
         return;
     }
-    txtTemplate_->setText(Text(state_.rules.txtTemplate));
+    txtTemplate_->setText(textOf(state_.rules.txtTemplate));
 }
 
 void MainWindow::removeTemplate() {
@@ -1288,12 +1288,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 namespace tagloom::gui {
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!isBusy() && centralWidget()->isEnabled() && !DroppedFile(event->mimeData()).isEmpty())
+    if (!isBusy() && centralWidget()->isEnabled() && !droppedFile(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    const QString path = DroppedFile(event->mimeData());
+    const QString path = droppedFile(event->mimeData());
     if (path.isEmpty() || isBusy() || !centralWidget()->isEnabled()) return;
     event->acceptProposedAction();
     if (QFileInfo(path).suffix().compare("rul", Qt::CaseInsensitive) == 0) {

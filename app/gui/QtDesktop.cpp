@@ -14,7 +14,7 @@ namespace tagloom::gui {
 namespace {
 
 // The desktop's application for plain text, as xdg-mime names it, started on path.
-QStringList DefaultTextEditorCommand(const QString& path) {
+QStringList defaultTextEditorCommand(const QString& path) {
     QProcess query;
     query.start("xdg-mime", {"query", "default", "text/plain"});
     if (!query.waitForFinished(3000) || query.exitCode() != 0) return {};
@@ -34,13 +34,13 @@ QStringList DefaultTextEditorCommand(const QString& path) {
     return {};
 }
 
-bool StartDetached(QStringList command) {
+bool startDetached(QStringList command) {
     if (command.isEmpty()) return false;
     const QString program = command.takeFirst();
     return QProcess::startDetached(program, command);
 }
 
-bool OnPath(const QString& program) {
+bool onPath(const QString& program) {
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
@@ -102,11 +102,11 @@ public:
             // A terminal editor started without a terminal would run unseen.
             const QStringList command =
                 IsTerminalEditor(editor)
-                    ? TerminalCommand(editor, qEnvironmentVariable("TERMINAL"), OnPath)
+                    ? TerminalCommand(editor, qEnvironmentVariable("TERMINAL"), onPath)
                     : editor;
-            if (StartDetached(command)) return true;
+            if (startDetached(command)) return true;
         }
-        if (StartDetached(DefaultTextEditorCommand(path))) return true;
+        if (startDetached(defaultTextEditorCommand(path))) return true;
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     }
 

@@ -36,7 +36,7 @@ void platformMessages(QtMsgType type, const QMessageLogContext&, const QString& 
 
 }  // namespace
 
-int startWindows(MainState& state, int argc, char** argv) {
+int StartWindows(MainState& state, int argc, char** argv) {
     const QtMessageHandler previous = qInstallMessageHandler(platformMessages);
     QApplication application(argc, argv);
     qInstallMessageHandler(previous);

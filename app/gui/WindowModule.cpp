@@ -12,7 +12,7 @@ __attribute__((visibility("default"))) const char* tagloom_window_module_build()
 
 __attribute__((visibility("default"))) int tagloom_window_module_start(tagloom::MainState* state,
                                                                        int argc, char** argv) {
-    return tagloom::startWindows(*state, argc, argv);
+    return tagloom::StartWindows(*state, argc, argv);
 }
 
 }  // extern "C"

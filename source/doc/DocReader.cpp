@@ -167,13 +167,13 @@ void readNotes(std::span<const std::uint8_t> table, std::uint32_t fcRef, std::ui
     if (lcbRef == 0) return;
     auto fail = [&](const std::string& reason) { throw SourceError(displayName, reason); };
     // [MS-DOC] PlcffndRef / PlcfendRef: n + 1 CPs, then n FRDs of 2 bytes.
-    if (!fitsIn(fcRef, lcbRef, table.size()) || lcbRef < 4 || (lcbRef - 4) % 6 != 0)
+    if (!FitsIn(fcRef, lcbRef, table.size()) || lcbRef < 4 || (lcbRef - 4) % 6 != 0)
         fail("the " + what + " reference table is damaged");
     const std::size_t count = (lcbRef - 4) / 6;
     // [MS-DOC] PlcffndTxt / PlcfendTxt: the CPs where the note texts start, and one more.
     std::size_t textCps = 0;
     if (lcbTxt != 0) {
-        if (!fitsIn(fcTxt, lcbTxt, table.size()) || lcbTxt % 4 != 0)
+        if (!FitsIn(fcTxt, lcbTxt, table.size()) || lcbTxt % 4 != 0)
             fail("the " + what + " text table is damaged");
         textCps = lcbTxt / 4;
     }
@@ -184,13 +184,13 @@ void readNotes(std::span<const std::uint8_t> table, std::uint32_t fcRef, std::ui
     for (std::size_t i = 0; i < count; ++i) {
         Note note;
         note.endnote = what == "endnote";
-        note.cpRef = readU32(table, fcRef + i * 4);
+        note.cpRef = ReadU32(table, fcRef + i * 4);
         if (note.cpRef >= ccpText) continue;
         if (i + 1 < textCps) {
             const std::uint32_t start =
-                std::max(std::min(readU32(table, fcTxt + i * 4), cpLength), readUpTo);
+                std::max(std::min(ReadU32(table, fcTxt + i * 4), cpLength), readUpTo);
             const std::uint32_t end =
-                std::max(std::min(readU32(table, fcTxt + (i + 1) * 4), cpLength), start);
+                std::max(std::min(ReadU32(table, fcTxt + (i + 1) * 4), cpLength), start);
             note.cpTextStart = cpBase + start;
             note.cpTextEnd = cpBase + end;
             readUpTo = end;
@@ -248,11 +248,11 @@ public:
     // [MS-DOC] PlcfSed: the CP behind each section; where a section ends with a section mark
     // (12), that mark also ends a paragraph.
     void readSections(std::span<const std::uint8_t> table) {
-        if (fib_.lcbPlcfSed < 4 || !fitsIn(fib_.fcPlcfSed, fib_.lcbPlcfSed, table.size())) return;
+        if (fib_.lcbPlcfSed < 4 || !FitsIn(fib_.fcPlcfSed, fib_.lcbPlcfSed, table.size())) return;
         const std::size_t count = (fib_.lcbPlcfSed - 4) / (4 + 12);
         std::uint32_t previous = 0;
         for (std::size_t i = 1; i <= count; ++i) {
-            const std::uint32_t cpEnd = readU32(table, fib_.fcPlcfSed + i * 4);
+            const std::uint32_t cpEnd = ReadU32(table, fib_.fcPlcfSed + i * 4);
             if (cpEnd <= previous || cpEnd > text_.size()) continue;
             previous = cpEnd;
             if (text_[cpEnd - 1] == kSectionMark) sectionMarks_.push_back(cpEnd - 1);
@@ -329,7 +329,7 @@ private:
                     cp = end - 1;
                     continue;
                 }
-                utf8::append(data.text, shownIn(*run, c));
+                utf8::Append(data.text, shownIn(*run, c));
                 appendFormat(run->props.format);
                 ++offset;
                 continue;
@@ -354,9 +354,9 @@ private:
                         if (cp >= runEnd) lookUpRun(cp);
                         const std::string& shown = *ended->shownText;
                         for (std::size_t at = 0; at < shown.size();) {
-                            const char32_t b = utf8::next(shown, at);
+                            const char32_t b = utf8::Next(shown, at);
                             if (b < 0x20) continue;
-                            utf8::append(data.text, b);
+                            utf8::Append(data.text, b);
                             appendFormat(run->props.format);
                             ++offset;
                         }
@@ -389,7 +389,7 @@ private:
                 if (!mapped) continue;
                 shown = shownIn(*run, *mapped);
             }
-            utf8::append(data.text, shown);
+            utf8::Append(data.text, shown);
             appendFormat(run->props.format);
             ++offset;
         }
@@ -423,7 +423,7 @@ private:
     // symbol font shows.
     static char32_t shownIn(const CpRun& run, char32_t c) {
         if (run.symbol != 0 && c >= 0x20) return run.symbol;
-        if (run.font != SymbolFont::None) return symbolCharacter(run.font, c);
+        if (run.font != SymbolFont::None) return SymbolCharacter(run.font, c);
         return c;
     }
 
@@ -464,7 +464,7 @@ private:
                 if (fcRun.props.symbolFtc >= 0 && fcRun.props.symbolChar != 0) {
                     const SymbolFont font = properties_.symbolFont(fcRun.props.symbolFtc);
                     run.symbol = font != SymbolFont::None
-                                     ? symbolCharacter(font, fcRun.props.symbolChar)
+                                     ? SymbolCharacter(font, fcRun.props.symbolChar)
                                      : fcRun.props.symbolChar;
                     if (run.symbol >= 0xD800 && run.symbol <= 0xDFFF) run.symbol = 0xFFFD;
                 }
@@ -524,7 +524,7 @@ private:
             if (!mapped || run.left) continue;
             if (pendingBlank) out += ' ';
             pendingBlank = false;
-            utf8::append(out, shownIn(run, *mapped));
+            utf8::Append(out, shownIn(run, *mapped));
         }
         if (nesting.overflowed()) fieldsTooDeep_ = true;
         // The blank or tab that follows the note's own reference mark is layout, not text.
@@ -563,14 +563,14 @@ private:
 
 }  // namespace
 
-std::uint64_t cpThroughEndnotes(const Fib& fib) {
+std::uint64_t CpThroughEndnotes(const Fib& fib) {
     // The main text and the subdocuments up to the endnotes, in this order ([MS-DOC] 2.3).
     return static_cast<std::uint64_t>(fib.ccpText) + static_cast<std::uint64_t>(fib.ccpFtn) +
            static_cast<std::uint64_t>(fib.ccpHdd) + static_cast<std::uint64_t>(fib.ccpAtn) +
            static_cast<std::uint64_t>(fib.ccpEdn);
 }
 
-std::unique_ptr<StoredDocument> buildDocument(const Fib& fib, const PieceTable& pieces,
+std::unique_ptr<StoredDocument> BuildDocument(const Fib& fib, const PieceTable& pieces,
                                               const std::u16string& text,
                                               std::span<const std::uint8_t> table,
                                               PropertySource& properties,
@@ -579,7 +579,7 @@ std::unique_ptr<StoredDocument> buildDocument(const Fib& fib, const PieceTable& 
     const std::uint64_t cpEndnotes = cpFootnotes + static_cast<std::uint64_t>(fib.ccpFtn) +
                                      static_cast<std::uint64_t>(fib.ccpHdd) +
                                      static_cast<std::uint64_t>(fib.ccpAtn);
-    const std::uint64_t cpNeeded = cpThroughEndnotes(fib);
+    const std::uint64_t cpNeeded = CpThroughEndnotes(fib);
 
     std::vector<Note> notes;
     if (cpFootnotes + static_cast<std::uint64_t>(fib.ccpFtn) <= 0xFFFFFFFFu)
@@ -603,19 +603,19 @@ std::unique_ptr<StoredDocument> buildDocument(const Fib& fib, const PieceTable& 
     return document;
 }
 
-std::unique_ptr<StoredDocument> readDocStreams(std::span<const std::uint8_t> wordDocument,
+std::unique_ptr<StoredDocument> ReadDocStreams(std::span<const std::uint8_t> wordDocument,
                                                std::span<const std::uint8_t> table,
                                                const std::string& displayName) {
     // Word 6.0 and Word 95 keep everything in the WordDocument stream.
-    if (word6::isWord6Document(wordDocument))
-        return word6::readWord6Document(wordDocument, displayName);
-    const Fib fib = readFib(wordDocument, displayName);
-    const PieceTable pieces = readPieceTable(fib, table, wordDocument.size(), displayName);
-    const std::u16string text = decodeText(pieces, wordDocument,
+    if (word6::IsWord6Document(wordDocument))
+        return word6::ReadWord6Document(wordDocument, displayName);
+    const Fib fib = ReadFib(wordDocument, displayName);
+    const PieceTable pieces = ReadPieceTable(fib, table, wordDocument.size(), displayName);
+    const std::u16string text = DecodeText(pieces, wordDocument,
                                            static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                               cpThroughEndnotes(fib), pieces.cpLimit())));
+                                               CpThroughEndnotes(fib), pieces.cpLimit())));
     Properties properties(fib, wordDocument, table, displayName);
-    return buildDocument(fib, pieces, text, table, properties, displayName);
+    return BuildDocument(fib, pieces, text, table, properties, displayName);
 }
 
 namespace {
@@ -631,8 +631,8 @@ DocStreams readStreamsOf(const ole::CompoundFile& file, const std::string& displ
         throw SourceError(displayName, "the file holds no WordDocument stream");
     DocStreams streams;
     streams.wordDocument = file.readStream("WordDocument");
-    if (word6::isWord6Document(streams.wordDocument)) return streams;
-    const Fib fib = readFib(streams.wordDocument, displayName);
+    if (word6::IsWord6Document(streams.wordDocument)) return streams;
+    const Fib fib = ReadFib(streams.wordDocument, displayName);
     const char* tableName = fib.tableStreamName();
     if (!file.hasStream(tableName))
         throw SourceError(displayName, std::string("the table stream ") + tableName +
@@ -643,17 +643,17 @@ DocStreams readStreamsOf(const ole::CompoundFile& file, const std::string& displ
 
 }  // namespace
 
-std::unique_ptr<StoredDocument> readDocDocument(const ole::CompoundFile& file,
+std::unique_ptr<StoredDocument> ReadDocDocument(const ole::CompoundFile& file,
                                                 const std::string& displayName) {
     const DocStreams streams = readStreamsOf(file, displayName);
-    return readDocStreams(streams.wordDocument, streams.table, displayName);
+    return ReadDocStreams(streams.wordDocument, streams.table, displayName);
 }
 
-std::unique_ptr<StoredDocument> readDocDocument(std::unique_ptr<const ole::CompoundFile> file,
+std::unique_ptr<StoredDocument> ReadDocDocument(std::unique_ptr<const ole::CompoundFile> file,
                                                 const std::string& displayName) {
     const DocStreams streams = readStreamsOf(*file, displayName);
     file.reset();
-    return readDocStreams(streams.wordDocument, streams.table, displayName);
+    return ReadDocStreams(streams.wordDocument, streams.table, displayName);
 }
 
 }  // namespace tagloom::doc

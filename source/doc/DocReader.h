@@ -15,16 +15,16 @@ class CompoundFile;
 namespace tagloom::doc {
 
 // Reads the whole main text of a Word 97-2003 document. Throws SourceError(displayName, reason).
-std::unique_ptr<StoredDocument> readDocDocument(const ole::CompoundFile& file,
+std::unique_ptr<StoredDocument> ReadDocDocument(const ole::CompoundFile& file,
                                                 const std::string& displayName);
 // The same, letting go of the compound file (and the file's bytes it holds) as soon as the
 // streams are read, so that a large document is not held twice while it is taken apart.
-std::unique_ptr<StoredDocument> readDocDocument(std::unique_ptr<const ole::CompoundFile> file,
+std::unique_ptr<StoredDocument> ReadDocDocument(std::unique_ptr<const ole::CompoundFile> file,
                                                 const std::string& displayName);
 
 // The same from the streams already in memory: the WordDocument stream and the table stream
 // ("0Table" or "1Table") its FIB names. Throws SourceError(displayName, reason).
-std::unique_ptr<StoredDocument> readDocStreams(std::span<const std::uint8_t> wordDocument,
+std::unique_ptr<StoredDocument> ReadDocStreams(std::span<const std::uint8_t> wordDocument,
                                                std::span<const std::uint8_t> table,
                                                const std::string& displayName);
 

@@ -15,24 +15,24 @@ constexpr std::size_t kFibBaseSize = 32;
 
 }  // namespace
 
-Fib readFib(std::span<const std::uint8_t> wordDocument, const std::string& displayName) {
+Fib ReadFib(std::span<const std::uint8_t> wordDocument, const std::string& displayName) {
     auto fail = [&](const std::string& reason) { throw SourceError(displayName, reason); };
     if (wordDocument.size() < kFibBaseSize + 2)
         fail("the WordDocument stream is too short for its file information block");
 
     Fib fib;
     // [MS-DOC] 2.5.2 FibBase
-    fib.wIdent = readU16(wordDocument, 0);
-    fib.nFib = readU16(wordDocument, 2);
-    fib.lid = readU16(wordDocument, 6);
-    const std::uint16_t flags = readU16(wordDocument, 10);
+    fib.wIdent = ReadU16(wordDocument, 0);
+    fib.nFib = ReadU16(wordDocument, 2);
+    fib.lid = ReadU16(wordDocument, 6);
+    const std::uint16_t flags = ReadU16(wordDocument, 10);
     fib.fDot = flags & 0x0001;
     fib.fComplex = flags & 0x0004;
     fib.fEncrypted = flags & 0x0100;
     fib.fWhichTblStm = flags & 0x0200;
     fib.fExtChar = flags & 0x1000;
     fib.fObfuscated = flags & 0x8000;
-    fib.lKey = readU32(wordDocument, 14);
+    fib.lKey = ReadU32(wordDocument, 14);
 
     if (fib.wIdent != kWordIdent) {
         // Word 2 (0xA59B) and Word for DOS/Mac 1 to 5 carry other magic numbers.
@@ -49,16 +49,16 @@ Fib readFib(std::span<const std::uint8_t> wordDocument, const std::string& displ
     // [MS-DOC] 2.5.1 Fib: csw, FibRgW97, cslw, FibRgLw97, cbRgFcLcb, FibRgFcLcbBlob. Each part
     // is read with the length the file gives, so that newer and older writers both fit.
     std::size_t pos = kFibBaseSize;
-    const std::size_t csw = readU16(wordDocument, pos);
+    const std::size_t csw = ReadU16(wordDocument, pos);
     pos += 2 + csw * 2;
     if (pos + 2 > wordDocument.size()) fail("the file information block is truncated (FibRgW97)");
-    const std::size_t cslw = readU16(wordDocument, pos);
+    const std::size_t cslw = ReadU16(wordDocument, pos);
     pos += 2;
     const std::size_t rgLw = pos;
     if (rgLw + cslw * 4 + 2 > wordDocument.size())
         fail("the file information block is truncated (FibRgLw97)");
     auto lw = [&](std::size_t index) -> std::int32_t {
-        return index < cslw ? static_cast<std::int32_t>(readU32(wordDocument, rgLw + index * 4))
+        return index < cslw ? static_cast<std::int32_t>(ReadU32(wordDocument, rgLw + index * 4))
                             : 0;
     };
     fib.ccpText = lw(3);
@@ -69,7 +69,7 @@ Fib readFib(std::span<const std::uint8_t> wordDocument, const std::string& displ
     fib.ccpTxbx = lw(9);
     fib.ccpHdrTxbx = lw(10);
     pos = rgLw + cslw * 4;
-    const std::size_t cbRgFcLcb = readU16(wordDocument, pos);  // count of fc/lcb pairs
+    const std::size_t cbRgFcLcb = ReadU16(wordDocument, pos);  // count of fc/lcb pairs
     pos += 2;
     const std::size_t pairsPresent = std::min(cbRgFcLcb, (wordDocument.size() - pos) / 8);
     if (pairsPresent < cbRgFcLcb) fail("the file information block is truncated (FibRgFcLcb)");
@@ -78,8 +78,8 @@ Fib readFib(std::span<const std::uint8_t> wordDocument, const std::string& displ
     // [MS-DOC] 2.5.5 FibRgFcLcb97: index of each pair in the blob.
     auto pair = [&](std::size_t index, std::uint32_t& fc, std::uint32_t& lcb) {
         if (index >= pairsPresent) return;
-        fc = readU32(wordDocument, rgFcLcb + index * 8);
-        lcb = readU32(wordDocument, rgFcLcb + index * 8 + 4);
+        fc = ReadU32(wordDocument, rgFcLcb + index * 8);
+        lcb = ReadU32(wordDocument, rgFcLcb + index * 8 + 4);
     };
     pair(1, fib.fcStshf, fib.lcbStshf);
     pair(2, fib.fcPlcffndRef, fib.lcbPlcffndRef);

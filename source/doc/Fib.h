@@ -65,6 +65,6 @@ struct Fib {
 // when the stream is too short for its FIB, is not a Word document, is older than Word 6.0
 // (Word 6.0 and Word 95 files are read by source/doc/word6), or is encrypted or obfuscated
 // ("is password-protected").
-Fib readFib(std::span<const std::uint8_t> wordDocument, const std::string& displayName);
+Fib ReadFib(std::span<const std::uint8_t> wordDocument, const std::string& displayName);
 
 }  // namespace tagloom::doc

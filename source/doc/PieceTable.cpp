@@ -15,7 +15,7 @@ constexpr std::size_t kPcdSize = 8;
 
 }  // namespace
 
-char16_t fromCompressed(std::uint8_t byte) {
+char16_t FromCompressed(std::uint8_t byte) {
     // [MS-DOC] 2.9.73: the bytes 0x82..0x9F that Windows-1252 gives other characters; the rest
     // are the Unicode code points of the same value.
     static constexpr char16_t kHigh[32] = {
@@ -33,7 +33,7 @@ std::size_t PieceTable::pieceAt(std::uint32_t cp) const {
     return static_cast<std::size_t>(it - pieces.begin());
 }
 
-PieceTable readPieceTable(std::span<const std::uint8_t> clx, std::size_t wordDocumentSize,
+PieceTable ReadPieceTable(std::span<const std::uint8_t> clx, std::size_t wordDocumentSize,
                           PcdOffsets offsets, const std::string& displayName) {
     auto fail = [&](const std::string& reason) { throw SourceError(displayName, reason); };
     PieceTable result;
@@ -43,15 +43,15 @@ PieceTable readPieceTable(std::span<const std::uint8_t> clx, std::size_t wordDoc
     std::size_t pos = 0;
     while (pos < clx.size() && clx[pos] == kClxtPrc) {
         if (pos + 3 > clx.size()) fail("the piece table (CLX) is truncated in a Prc");
-        const auto cbGrpprl = static_cast<std::int16_t>(readU16(clx, pos + 1));
-        if (cbGrpprl < 0 || !fitsIn(pos + 3, static_cast<std::size_t>(cbGrpprl), clx.size()))
+        const auto cbGrpprl = static_cast<std::int16_t>(ReadU16(clx, pos + 1));
+        if (cbGrpprl < 0 || !FitsIn(pos + 3, static_cast<std::size_t>(cbGrpprl), clx.size()))
             fail("the piece table (CLX) has a Prc of invalid length");
         pos += 3 + static_cast<std::size_t>(cbGrpprl);
     }
     if (pos + 5 > clx.size() || clx[pos] != kClxtPcdt) fail("the piece table (CLX) has no Pcdt");
-    const std::uint32_t lcb = readU32(clx, pos + 1);
+    const std::uint32_t lcb = ReadU32(clx, pos + 1);
     pos += 5;
-    if (!fitsIn(pos, lcb, clx.size())) fail("the piece table (PlcPcd) is truncated");
+    if (!FitsIn(pos, lcb, clx.size())) fail("the piece table (PlcPcd) is truncated");
     // [MS-DOC] 2.8.35 PlcPcd: n + 1 CPs, then n Pcds of 8 bytes.
     if (lcb < 4 || (lcb - 4) % (4 + kPcdSize) != 0)
         fail("the piece table (PlcPcd) has an invalid length");
@@ -61,17 +61,17 @@ PieceTable readPieceTable(std::span<const std::uint8_t> clx, std::size_t wordDoc
 
     result.pieces.reserve(count);
     std::uint64_t totalBytes = 0;
-    std::uint32_t previousCp = readU32(clx, cps);
+    std::uint32_t previousCp = ReadU32(clx, cps);
     if (previousCp != 0) fail("the piece table does not start at character 0");
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t cpEnd = readU32(clx, cps + (i + 1) * 4);
+        const std::uint32_t cpEnd = ReadU32(clx, cps + (i + 1) * 4);
         if (cpEnd < previousCp) fail("the piece table's character positions are out of order");
         Piece piece;
         piece.cpStart = previousCp;
         piece.cpEnd = cpEnd;
         previousCp = cpEnd;
         const std::size_t pcd = pcds + i * kPcdSize;
-        const std::uint32_t fc = readU32(clx, pcd + 2);
+        const std::uint32_t fc = ReadU32(clx, pcd + 2);
         if (offsets == PcdOffsets::Word6) {
             piece.compressed = true;
             piece.fcStart = fc;
@@ -79,11 +79,11 @@ PieceTable readPieceTable(std::span<const std::uint8_t> clx, std::size_t wordDoc
             piece.compressed = (fc & 0x40000000u) != 0;
             piece.fcStart = piece.compressed ? (fc & 0x3FFFFFFFu) / 2 : (fc & 0x3FFFFFFFu);
         }
-        piece.prm = readU16(clx, pcd + 6);
+        piece.prm = ReadU16(clx, pcd + 6);
         if (piece.cpEnd == piece.cpStart) continue;
         const std::uint64_t bytes =
             static_cast<std::uint64_t>(piece.cpEnd - piece.cpStart) * piece.bytesPerChar();
-        if (!fitsIn(piece.fcStart, bytes, wordDocumentSize))
+        if (!FitsIn(piece.fcStart, bytes, wordDocumentSize))
             fail("a piece of text lies outside the WordDocument stream");
         // Pieces of a sound file never share bytes: more text than the stream holds means a
         // damaged table (and would let a small file claim unbounded memory).
@@ -95,16 +95,16 @@ PieceTable readPieceTable(std::span<const std::uint8_t> clx, std::size_t wordDoc
     return result;
 }
 
-PieceTable readPieceTable(const Fib& fib, std::span<const std::uint8_t> table,
+PieceTable ReadPieceTable(const Fib& fib, std::span<const std::uint8_t> table,
                           std::size_t wordDocumentSize, const std::string& displayName) {
     if (fib.lcbClx == 0) throw SourceError(displayName, "the document has no piece table (CLX)");
-    if (!fitsIn(fib.fcClx, fib.lcbClx, table.size()))
+    if (!FitsIn(fib.fcClx, fib.lcbClx, table.size()))
         throw SourceError(displayName, "the piece table (CLX) lies outside the table stream");
-    return readPieceTable(table.subspan(fib.fcClx, fib.lcbClx), wordDocumentSize,
+    return ReadPieceTable(table.subspan(fib.fcClx, fib.lcbClx), wordDocumentSize,
                           PcdOffsets::Word97, displayName);
 }
 
-std::u16string decodeText(const PieceTable& table, std::span<const std::uint8_t> wordDocument,
+std::u16string DecodeText(const PieceTable& table, std::span<const std::uint8_t> wordDocument,
                           std::uint32_t cpEnd) {
     cpEnd = std::min(cpEnd, table.cpLimit());
     std::u16string text;
@@ -116,10 +116,10 @@ std::u16string decodeText(const PieceTable& table, std::span<const std::uint8_t>
         char16_t* target = text.data() + piece.cpStart;
         const std::uint32_t count = end - piece.cpStart;
         if (piece.compressed) {
-            for (std::uint32_t i = 0; i < count; ++i) target[i] = fromCompressed(source[i]);
+            for (std::uint32_t i = 0; i < count; ++i) target[i] = FromCompressed(source[i]);
         } else {
             const std::span<const std::uint8_t> units(source, 2 * std::size_t{count});
-            for (std::uint32_t i = 0; i < count; ++i) target[i] = readU16(units, 2 * i);
+            for (std::uint32_t i = 0; i < count; ++i) target[i] = ReadU16(units, 2 * i);
         }
     }
     return text;

@@ -39,19 +39,19 @@ enum class PcdOffsets { Word97, Word6 };
 
 // Reads a CLX ([MS-DOC] 2.9.38: RgPrc, then Pcdt with its PlcPcd). Every piece is checked against
 // the WordDocument stream. Throws SourceError(displayName, reason).
-PieceTable readPieceTable(std::span<const std::uint8_t> clx, std::size_t wordDocumentSize,
+PieceTable ReadPieceTable(std::span<const std::uint8_t> clx, std::size_t wordDocumentSize,
                           PcdOffsets offsets, const std::string& displayName);
 
 // Reads the CLX ([MS-DOC] 2.9.38: RgPrc, then Pcdt with its PlcPcd) named by the FIB. Every piece
 // is checked against the WordDocument stream. Throws SourceError(displayName, reason).
-PieceTable readPieceTable(const Fib& fib, std::span<const std::uint8_t> table,
+PieceTable ReadPieceTable(const Fib& fib, std::span<const std::uint8_t> table,
                           std::size_t wordDocumentSize, const std::string& displayName);
 
 // The UTF-16 code units of the characters [0, cpEnd) (cpEnd clipped to the piece table).
-std::u16string decodeText(const PieceTable& pieces, std::span<const std::uint8_t> wordDocument,
+std::u16string DecodeText(const PieceTable& pieces, std::span<const std::uint8_t> wordDocument,
                           std::uint32_t cpEnd);
 
 // [MS-DOC] 2.9.73 FcCompressed: an 8-bit character as Unicode.
-char16_t fromCompressed(std::uint8_t byte);
+char16_t FromCompressed(std::uint8_t byte);
 
 }  // namespace tagloom::doc

@@ -44,13 +44,13 @@ public:
 // counts and the note and section tables at their fc/lcb in table, the pieces, the decoded text of
 // every subdocument up to the endnotes, and the property side. Throws SourceError(displayName,
 // ...).
-std::unique_ptr<StoredDocument> buildDocument(const Fib& fib, const PieceTable& pieces,
+std::unique_ptr<StoredDocument> BuildDocument(const Fib& fib, const PieceTable& pieces,
                                               const std::u16string& text,
                                               std::span<const std::uint8_t> table,
                                               PropertySource& properties,
                                               const std::string& displayName);
 
 // The CPs of the main text and the subdocuments up to the end of the endnotes.
-std::uint64_t cpThroughEndnotes(const Fib& fib);
+std::uint64_t CpThroughEndnotes(const Fib& fib);
 
 }  // namespace tagloom::doc

@@ -8,7 +8,7 @@
 //   cell paragraph is a paragraph, in reading order, as in Word's paragraph collection; rows
 //   add no paragraphs of their own), block, row, cell and inline content controls (w:sdt),
 //   custom XML, smart tags, inserted and moved-to text (w:ins, w:moveTo)
-// - style names as Word shows them (displayStyleName), the default paragraph style for a
+// - style names as Word shows them (DisplayStyleName), the default paragraph style for a
 //   paragraph without w:pStyle
 // - effective bold, italic, small caps, underline kind and hidden text per run: document
 //   defaults, paragraph style chain, character style chain, direct formatting, toggle
@@ -154,9 +154,9 @@ private:
                     styleId = c.attribute(names_.val.c_str()).value();
                 } else if (name == "numPr") {
                     if (const pugi::xml_node n = names_.child(c, "numId"))
-                        numbering.numId = parseInt(n.attribute(names_.val.c_str()).value(), -1);
+                        numbering.numId = ParseInt(n.attribute(names_.val.c_str()).value(), -1);
                     if (const pugi::xml_node n = names_.child(c, "ilvl"))
-                        numbering.ilvl = parseInt(n.attribute(names_.val.c_str()).value(), -1);
+                        numbering.ilvl = ParseInt(n.attribute(names_.val.c_str()).value(), -1);
                 } else if (name == "rPr") {
                     markRPr = c;
                 }
@@ -167,7 +167,7 @@ private:
         paragraphStyle_ = sources_.styles->paragraphStyle(styleId);
 
         for (pugi::xml_node node = p.first_child(); node; node = node.next_sibling())
-            inline_(node, depth + 1);
+            inlineContent(node, depth + 1);
 
         // The paragraph mark (ECMA-376 17.3.1.29): its format, and whether it was deleted.
         RunProps markProps;
@@ -214,7 +214,7 @@ private:
 
     bool visible() const { return !fields_.hidden(); }
 
-    void inline_(pugi::xml_node node, int depth) {
+    void inlineContent(pugi::xml_node node, int depth) {
         checkDepth(depth);
         const std::string_view name = names_.local(node);
         if (name == "r") {
@@ -226,15 +226,15 @@ private:
         } else if (name == "ins" || name == "moveTo" || name == "smartTag" || name == "customXml" ||
                    name == "sdtContent" || name == "dir" || name == "bdo") {
             for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-                inline_(c, depth + 1);
+                inlineContent(c, depth + 1);
         } else if (name == "sdt") {
             const pugi::xml_node content = names_.child(node, "sdtContent");
             for (pugi::xml_node c = content.first_child(); c; c = c.next_sibling())
-                inline_(c, depth + 1);
+                inlineContent(c, depth + 1);
         } else if (name.empty()) {
             if (const pugi::xml_node branch = alternateBranch(node)) {
                 for (pugi::xml_node c = branch.first_child(); c; c = c.next_sibling())
-                    inline_(c, depth + 1);
+                    inlineContent(c, depth + 1);
             } else if (names_.mathLocal(node) == "oMathPara" || names_.mathLocal(node) == "oMath") {
                 math(node, depth + 1);
             }
@@ -256,7 +256,8 @@ private:
     void hyperlink(pugi::xml_node node, int depth) {
         // Links do not nest: inside a link, an inner one is part of the outer.
         if (elementLinkOpen_ || fields_.openLink()) {
-            for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) inline_(c, depth);
+            for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+                inlineContent(c, depth);
             return;
         }
         std::string address;
@@ -282,7 +283,8 @@ private:
         const std::int64_t start = length_;
         const std::size_t startByte = current_.text.size();
         elementLinkOpen_ = true;
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) inline_(c, depth);
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+            inlineContent(c, depth);
         elementLinkOpen_ = false;
         addLink(start, startByte, address);
     }
@@ -292,7 +294,8 @@ private:
         fields_.begin();
         fields_.instructionText(node.attribute(names_.instr.c_str()).value());
         fields_.separate(position(), !elementLinkOpen_);
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) inline_(c, depth);
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+            inlineContent(c, depth);
         // Fields left open inside it (damaged files) end with it.
         while (fields_.depth() > outside) endField();
     }
@@ -397,9 +400,9 @@ private:
                 const char* hex = c.attribute(names_.character.c_str()).value();
                 char* end = nullptr;
                 const unsigned long cp = std::strtoul(hex, &end, 16);
-                const SymbolFont font = symbolFontNamed(c.attribute(names_.font.c_str()).value());
+                const SymbolFont font = SymbolFontNamed(c.attribute(names_.font.c_str()).value());
                 if (end != hex && cp >= 0x20 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF))
-                    appendChar(symbolCharacter(font, static_cast<char32_t>(cp)), format);
+                    appendChar(SymbolCharacter(font, static_cast<char32_t>(cp)), format);
             } else if (name == "drawing" || name == "pict" || name == "object") {
                 // A floating drawing is anchored here but stands outside the text flow; the
                 // ".doc" reader drops its anchor character (8) too. A text box is a drawing
@@ -412,7 +415,7 @@ private:
                 // East Asian ruby (17.3.3.25): the base text is the text; the guide is not.
                 const pugi::xml_node base = names_.child(c, "rubyBase");
                 for (pugi::xml_node b = base.first_child(); b; b = b.next_sibling())
-                    inline_(b, depth + 1);
+                    inlineContent(b, depth + 1);
             }
             // w:delText, w:delInstrText (deleted), w:footnoteRef and w:endnoteRef (a note's own
             // mark), separators, comment and page-number marks: no text.
@@ -459,7 +462,7 @@ private:
         ref.endnote = !footnote;
         current_.footnotes.push_back(std::move(ref));
         // With w:customMarkFollows the mark is the text of the run that follows.
-        if (!onOffValue(node.attribute(names_.customMarkFollows.c_str())) ||
+        if (!OnOffValue(node.attribute(names_.customMarkFollows.c_str())) ||
             !node.attribute(names_.customMarkFollows.c_str())) {
             appendChar(2, format);
         }
@@ -496,15 +499,15 @@ private:
         const std::string_view view(text);
         std::int64_t count = 0;
         for (std::size_t at = 0; at < view.size();) {
-            const char32_t c = utf8::next(view, at);
-            utf8::append(current_.text, c < 0x20 ? U' ' : symbolCharacter(currentFont_, c));
+            const char32_t c = utf8::Next(view, at);
+            utf8::Append(current_.text, c < 0x20 ? U' ' : SymbolCharacter(currentFont_, c));
             ++count;
         }
         addRun(count, format);
     }
 
     void appendChar(char32_t cp, const CharFormat& format) {
-        utf8::append(current_.text, cp);
+        utf8::Append(current_.text, cp);
         addRun(1, format);
     }
 
@@ -554,7 +557,7 @@ std::unordered_map<std::string, std::string> readNotes(Package& package,
     Sources noteSources = sources;
     noteSources.partName = partName;
     // A batch of notes at a time; each note's paragraphs joined as they come.
-    readInBatches(
+    ReadInBatches(
         BatchedPart{&xml, partName, sources.displayName},
         [&](pugi::xml_node root) {
             names.emplace(root);
@@ -588,12 +591,12 @@ std::unordered_map<std::string, std::string> readNotes(Package& package,
 
 }  // namespace
 
-std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes,
+std::unique_ptr<StoredDocument> ReadDocxDocument(std::vector<std::uint8_t> bytes,
                                                  const std::string& displayName) {
-    return readDocxDocument(std::move(bytes), displayName, PackageLimits{});
+    return ReadDocxDocument(std::move(bytes), displayName, PackageLimits{});
 }
 
-std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes,
+std::unique_ptr<StoredDocument> ReadDocxDocument(std::vector<std::uint8_t> bytes,
                                                  const std::string& displayName,
                                                  const PackageLimits& limits) {
     Package package(std::move(bytes), displayName, limits);
@@ -658,7 +661,7 @@ std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes
         if (partName.empty() || !package.hasPart(partName)) return;
         std::vector<char> xml = package.readPart(partName);
         std::optional<WordNames> names;
-        readInBatches(
+        ReadInBatches(
             BatchedPart{&xml, partName, displayName},
             [&](pugi::xml_node root) {
                 names.emplace(root);
@@ -683,7 +686,7 @@ std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes
     std::vector<char> xml = package.readPart(mainPart);
     std::optional<WordNames> names;
     std::optional<StoryWalker> walker;
-    readInBatches(
+    ReadInBatches(
         BatchedPart{&xml, mainPart, displayName},
         [&](pugi::xml_node root) {
             names.emplace(root);

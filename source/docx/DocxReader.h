@@ -16,11 +16,11 @@ namespace tagloom::docx {
 // Throws SourceError(displayName, reason) when the bytes are no usable package: not a ZIP,
 // damaged or truncated, no main document part, malformed XML (naming the part and the
 // offset), or a part that inflates beyond the limits.
-std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes,
+std::unique_ptr<StoredDocument> ReadDocxDocument(std::vector<std::uint8_t> bytes,
                                                  const std::string& displayName);
 
 // The same with other limits on inflating (tests, fuzzing).
-std::unique_ptr<StoredDocument> readDocxDocument(std::vector<std::uint8_t> bytes,
+std::unique_ptr<StoredDocument> ReadDocxDocument(std::vector<std::uint8_t> bytes,
                                                  const std::string& displayName,
                                                  const PackageLimits& limits);
 

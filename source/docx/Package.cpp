@@ -50,7 +50,7 @@ std::string describeBytes(std::uint64_t bytes) {
 
 }  // namespace
 
-std::string resolvePartName(std::string_view source, std::string_view target) {
+std::string ResolvePartName(std::string_view source, std::string_view target) {
     std::string path;
     std::string decoded = percentDecoded(target);
     std::replace(decoded.begin(), decoded.end(), '\\', '/');  // some writers use backslashes
@@ -185,18 +185,18 @@ Package::Package(std::vector<std::uint8_t> bytes, std::string displayName, Packa
         if (!name) continue;
         std::string_view view(name);
         if (!view.empty() && view.front() == '/') view.remove_prefix(1);
-        impl_->indexByLowerName.emplace(utf8::lowerAscii(view), static_cast<zip_uint64_t>(i));
+        impl_->indexByLowerName.emplace(utf8::LowerAscii(view), static_cast<zip_uint64_t>(i));
     }
 }
 
 Package::~Package() = default;
 
 bool Package::hasPart(std::string_view partName) const {
-    return impl_->indexByLowerName.count(utf8::lowerAscii(partName)) > 0;
+    return impl_->indexByLowerName.count(utf8::LowerAscii(partName)) > 0;
 }
 
 std::vector<char> Package::readPart(std::string_view partName) {
-    const auto found = impl_->indexByLowerName.find(utf8::lowerAscii(partName));
+    const auto found = impl_->indexByLowerName.find(utf8::LowerAscii(partName));
     if (found == impl_->indexByLowerName.end())
         throw SourceError(displayName_,
                           "the package has no part \"" + std::string(partName) + "\"");
@@ -304,7 +304,7 @@ std::vector<Relationship> Package::relationships(std::string_view sourcePartName
     if (!hasPart(relsName)) return out;
     // A batch of elements at a time: only the relationships are kept, whatever else it holds.
     std::vector<char> xml = readPart(relsName);
-    readInBatches(
+    ReadInBatches(
         BatchedPart{&xml, relsName, displayName_}, [](pugi::xml_node) { return std::string(); },
         [&](pugi::xml_node fragment) {
             for (const pugi::xml_node node : fragment.children()) {
@@ -318,7 +318,7 @@ std::vector<Relationship> Package::relationships(std::string_view sourcePartName
                 const std::string_view target = node.attribute("Target").value();
                 r.external = std::string_view(node.attribute("TargetMode").value()) == "External";
                 r.target =
-                    r.external ? std::string(target) : resolvePartName(sourcePartName, target);
+                    r.external ? std::string(target) : ResolvePartName(sourcePartName, target);
                 out.push_back(std::move(r));
             }
         });

@@ -73,6 +73,6 @@ private:
 // Resolves a relationship target against the folder of its source part (ECMA-376 Part 2
 // 9.3.4, resolving relative references): "../media/a.png" from "word/document.xml" gives
 // "word/../media/a.png" normalised to "media/a.png"; percent escapes are decoded.
-std::string resolvePartName(std::string_view sourcePartName, std::string_view target);
+std::string ResolvePartName(std::string_view sourcePartName, std::string_view target);
 
 }  // namespace tagloom::docx

@@ -22,7 +22,7 @@ std::int16_t underlineKind(std::string_view value) {
 
 }  // namespace
 
-int parseInt(const char* text, int fallback) {
+int ParseInt(const char* text, int fallback) {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
     if (end == text || value < -1000000 || value > 1000000) return fallback;
@@ -43,9 +43,9 @@ void fillUnset(RunProps& props, const RunProps& base) {
 void readNumPr(pugi::xml_node numPr, const WordNames& names, NumberingRef& out) {
     if (!numPr) return;
     if (const pugi::xml_node numId = names.child(numPr, "numId"))
-        out.numId = parseInt(numId.attribute(names.val.c_str()).value(), -1);
+        out.numId = ParseInt(numId.attribute(names.val.c_str()).value(), -1);
     if (const pugi::xml_node ilvl = names.child(numPr, "ilvl"))
-        out.ilvl = parseInt(ilvl.attribute(names.val.c_str()).value(), -1);
+        out.ilvl = ParseInt(ilvl.attribute(names.val.c_str()).value(), -1);
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ void RunProps::read(pugi::xml_node rPr, const WordNames& names) {
         const std::string_view name = names.local(c);
         if (name.empty()) continue;
         const auto toggle = [&] {
-            return static_cast<std::int8_t>(onOffValue(c.attribute(names.val.c_str())) ? 1 : 0);
+            return static_cast<std::int8_t>(OnOffValue(c.attribute(names.val.c_str())) ? 1 : 0);
         };
         if (name == "b") {
             bold = toggle();
@@ -68,7 +68,7 @@ void RunProps::read(pugi::xml_node rPr, const WordNames& names) {
         } else if (name == "rFonts") {
             // A theme font (w:asciiTheme) is a text font; only a named font can be a symbol one.
             if (const pugi::xml_attribute ascii = c.attribute(names.ascii.c_str()))
-                font = static_cast<std::int8_t>(symbolFontNamed(ascii.value()));
+                font = static_cast<std::int8_t>(SymbolFontNamed(ascii.value()));
         } else if (name == "u") {
             const pugi::xml_attribute val = c.attribute(names.val.c_str());
             // A w:u without w:val names no kind; Word reads it as single.
@@ -93,7 +93,7 @@ void StyleSheet::addStyles(pugi::xml_node parent, const WordNames& names) {
                      : type == "numbering" ? 'n'
                                            : 'p';
         style.id = node.attribute(names.styleId.c_str()).value();
-        const bool isDefault = onOffValue(node.attribute(names.isDefault.c_str())) &&
+        const bool isDefault = OnOffValue(node.attribute(names.isDefault.c_str())) &&
                                node.attribute(names.isDefault.c_str());
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
             const std::string_view cn = names.local(c);
@@ -110,7 +110,7 @@ void StyleSheet::addStyles(pugi::xml_node parent, const WordNames& names) {
             }
         }
         if (style.name.empty()) style.name = style.id;
-        style.name = displayStyleName(style.name);
+        style.name = DisplayStyleName(style.name);
         const int index = static_cast<int>(styles_.size());
         // The first definition of an id wins, as in Word.
         if (!styleById_.emplace(style.id, index).second) continue;
@@ -146,25 +146,25 @@ void StyleSheet::addNumbering(pugi::xml_node parent, const WordNames& names) {
                 if (cn == "numStyleLink") {
                     abstract.numStyleLink = c.attribute(names.val.c_str()).value();
                 } else if (cn == "lvl") {
-                    const int ilvl = parseInt(c.attribute(names.ilvl.c_str()).value(), -1);
+                    const int ilvl = ParseInt(c.attribute(names.ilvl.c_str()).value(), -1);
                     if (ilvl >= 0 && ilvl < 9) readLevel(c, abstract.levels[ilvl]);
                 }
             }
-            const int id = parseInt(node.attribute(names.abstractNumId.c_str()).value(), -1);
+            const int id = ParseInt(node.attribute(names.abstractNumId.c_str()).value(), -1);
             abstractById_.emplace(id, static_cast<int>(abstractNums_.size()));
             abstractNums_.push_back(std::move(abstract));
         } else if (name == "num") {
             Num num;
-            const int id = parseInt(node.attribute(names.numId.c_str()).value(), -1);
+            const int id = ParseInt(node.attribute(names.numId.c_str()).value(), -1);
             for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
                 const std::string_view cn = names.local(c);
                 if (cn == "abstractNumId") {
-                    const int abstractId = parseInt(c.attribute(names.val.c_str()).value(), -1);
+                    const int abstractId = ParseInt(c.attribute(names.val.c_str()).value(), -1);
                     // ECMA-376 17.9.15: abstractNum elements precede the num elements.
                     const auto found = abstractById_.find(abstractId);
                     if (found != abstractById_.end()) num.abstractNum = found->second;
                 } else if (cn == "lvlOverride") {
-                    const int ilvl = parseInt(c.attribute(names.ilvl.c_str()).value(), -1);
+                    const int ilvl = ParseInt(c.attribute(names.ilvl.c_str()).value(), -1);
                     const pugi::xml_node lvl = names.child(c, "lvl");
                     if (ilvl >= 0 && ilvl < 9 && lvl) {
                         Level level;

@@ -40,7 +40,7 @@ struct NumberingRef {
 };
 
 // A decimal attribute value; fallback when there is none or it is out of any sane range.
-int parseInt(const char* text, int fallback);
+int ParseInt(const char* text, int fallback);
 
 class StyleSheet {
 public:

@@ -96,7 +96,7 @@ private:
 };
 
 // ST_OnOff (ECMA-376 17.17.4): an absent w:val means on.
-inline bool onOffValue(pugi::xml_attribute val) {
+inline bool OnOffValue(pugi::xml_attribute val) {
     if (!val) return true;
     const std::string_view v = val.value();
     return !(v == "0" || v == "false" || v == "off");

@@ -255,7 +255,7 @@ constexpr std::size_t kThreadedFrom = std::size_t{4} << 20;
 
 }  // namespace
 
-void readInBatches(const BatchedPart& part,
+void ReadInBatches(const BatchedPart& part,
                    const std::function<std::string(pugi::xml_node root)>& onRoot,
                    const std::function<void(pugi::xml_node fragment)>& onBatch) {
     std::vector<char>& bytes = *part.bytes;

@@ -29,7 +29,7 @@ struct BatchedPart {
 // Package::readXmlPart. Throws SourceError for XML that is not well-formed, naming the part
 // and the byte offset. A part in another encoding than UTF-8 (a UTF-16 BOM, a declaration)
 // is parsed whole and its container handed over as one batch.
-void readInBatches(const BatchedPart& part,
+void ReadInBatches(const BatchedPart& part,
                    const std::function<std::string(pugi::xml_node root)>& onRoot,
                    const std::function<void(pugi::xml_node fragment)>& onBatch);
 

@@ -36,11 +36,11 @@ constexpr std::uint32_t kHeaderDifatEntries = 109;
 constexpr std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 std::uint16_t read16(const std::uint8_t* p) {
-    return readU16({p, 2}, 0);
+    return ReadU16({p, 2}, 0);
 }
 
 std::uint32_t read32(const std::uint8_t* p) {
-    return readU32({p, 4}, 0);
+    return ReadU32({p, 4}, 0);
 }
 
 std::string quoted(const std::string& name) {
@@ -268,7 +268,7 @@ CompoundFile::Entry CompoundFile::readEntry(std::uint32_t id, bool withName) con
             if (unit == 0) break;
             name.push_back(unit);
         }
-        entry.name = utf8::fromUtf16(name);
+        entry.name = utf8::FromUtf16(name);
     }
     return entry;
 }
@@ -329,9 +329,9 @@ void CompoundFile::collectRootStreams() {
 }
 
 const CompoundFile::Entry* CompoundFile::findStream(std::string_view name) const {
-    const std::u32string wanted = utf8::toCodePoints(name);
+    const std::u32string wanted = utf8::ToCodePoints(name);
     for (const Entry& entry : rootStreams_) {
-        if (sameName(utf8::toCodePoints(entry.name), wanted)) return &entry;
+        if (sameName(utf8::ToCodePoints(entry.name), wanted)) return &entry;
     }
     return nullptr;
 }

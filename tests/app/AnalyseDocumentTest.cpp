@@ -12,7 +12,7 @@
 namespace tagloom {
 namespace {
 
-using testing::documentWith;
+using testing::DocumentWith;
 using testing::Recorder;
 
 TEST(AnalyseDocument, TwentyStylesFillSixteenRows) {
@@ -20,7 +20,7 @@ TEST(AnalyseDocument, TwentyStylesFillSixteenRows) {
     for (int i = 1; i <= 20; ++i) styles.push_back("S" + std::to_string(i));
     MainState state;
     Recorder reporter;
-    AnalyseDocument(state, documentWith(styles), "/docs/twenty.doc", reporter);
+    AnalyseDocument(state, DocumentWith(styles), "/docs/twenty.doc", reporter);
     EXPECT_EQ(state.UsedStyleCount(), 21);
     EXPECT_EQ(state.rules.row(1).styleName, "Standard");
     EXPECT_EQ(state.rules.row(16).styleName, "S15");
@@ -31,7 +31,7 @@ TEST(AnalyseDocument, StateAndStatusText) {
     MainState state;
     state.rules.row(3).tagText = "stale";
     Recorder reporter;
-    auto document = documentWith({"Normal", "Heading 1", "Normal"});
+    auto document = DocumentWith({"Normal", "Heading 1", "Normal"});
     AnalyseDocument(state, document, "/docs/a.doc", reporter);
 
     EXPECT_EQ(state.txtSource, "/docs/a.doc");
@@ -50,7 +50,7 @@ TEST(AnalyseDocument, StateAndStatusText) {
     EXPECT_TRUE(reporter.messages.empty());
 
     // A second analysis replaces the styles of the first.
-    AnalyseDocument(state, documentWith({"Standard"}), "/docs/b.doc",
+    AnalyseDocument(state, DocumentWith({"Standard"}), "/docs/b.doc",
                     reporter);  // "text of Standard" + mark
     EXPECT_EQ(state.UsedStyles, std::vector<std::string>{"Standard"});
     EXPECT_EQ(state.rules.row(2).styleName, "");
@@ -66,7 +66,7 @@ TEST(AnalyseDocument, BeyondTheOldLimits) {
     for (int i = 0; i < 40000; ++i) styles.push_back("Style " + std::to_string(i % 700));
     MainState state;
     SilentReporter reporter;
-    AnalyseDocument(state, documentWith(styles), "big.doc", reporter);
+    AnalyseDocument(state, DocumentWith(styles), "big.doc", reporter);
     EXPECT_EQ(state.ParagraphCount, 40000);
     EXPECT_EQ(state.UsedStyleCount(), 701);
     EXPECT_EQ(state.UsedStyles.back(), "Style 699");

@@ -12,7 +12,7 @@ namespace tagloom {
 namespace {
 
 // Paragraphs "text 1", "text 2", ...; every tenth a heading.
-MainState StateWith(std::int64_t paragraphs) {
+MainState stateWith(std::int64_t paragraphs) {
     auto document = std::make_shared<StoredDocument>();
     for (std::int64_t i = 1; i <= paragraphs; ++i) {
         ParagraphData p;
@@ -31,7 +31,7 @@ MainState StateWith(std::int64_t paragraphs) {
 }
 
 TEST(Preview, ShowsJustTheChosenParagraphsAsARunWouldWriteThem) {
-    const MainState state = StateWith(40000);
+    const MainState state = stateWith(40000);
     const PreviewResult near = PreviewParagraphs(state, 39998, 5);
     EXPECT_EQ(near.first, 39998);
     EXPECT_EQ(near.last, 40000);
@@ -42,7 +42,7 @@ TEST(Preview, ShowsJustTheChosenParagraphsAsARunWouldWriteThem) {
     EXPECT_NE(near.output.find("<body>"), std::string::npos) << near.output;
 
     // The same paragraphs converted as part of the whole document look the same.
-    MainState small = StateWith(12);
+    MainState small = stateWith(12);
     const PreviewResult middle = PreviewParagraphs(small, 9, 2);
     std::string whole;
     SilentReporter silent;
@@ -54,7 +54,7 @@ TEST(Preview, ShowsJustTheChosenParagraphsAsARunWouldWriteThem) {
 }
 
 TEST(Preview, EdgesAndStops) {
-    MainState state = StateWith(3);
+    MainState state = stateWith(3);
     // Past the end: nothing beyond the last paragraph; no document or no count: nothing.
     EXPECT_EQ(PreviewParagraphs(state, 7, 10).first, 3);
     EXPECT_EQ(PreviewParagraphs(state, 0, 10).first, 1);

@@ -552,7 +552,7 @@ void writeLongDocx(const fs::path& path) {
                      " of a long document, with words enough to fill a line of output.</w:t>"
                      "</w:r></w:p>";
     }
-    const std::vector<std::uint8_t> bytes = docx::testing::makeDocx(spec);
+    const std::vector<std::uint8_t> bytes = docx::testing::MakeDocx(spec);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 std::string reasonFor(const fs::path& path, std::uintmax_t limit = kNoSizeLimit) {
     try {
-        readWholeFile(path, limit, "the limit");
+        ReadWholeFile(path, limit, "the limit");
     } catch (const FileReadError& e) {
         return e.reason();
     }
@@ -27,11 +27,11 @@ TEST(FileRead, ReadsEveryByteOrNamesTheProblem) {
     const testing::TempFolder folder;
     const std::string content("a\0b\r\n\xFF", 6);
     std::ofstream(folder / "f", std::ios::binary) << content;
-    EXPECT_EQ(readWholeFile(folder / "f"), content);
-    EXPECT_EQ(readWholeFileBytes(folder / "f"),
+    EXPECT_EQ(ReadWholeFile(folder / "f"), content);
+    EXPECT_EQ(ReadWholeFileBytes(folder / "f"),
               std::vector<std::uint8_t>(content.begin(), content.end()));
     std::ofstream(folder / "empty", std::ios::binary);
-    EXPECT_EQ(readWholeFile(folder / "empty"), "");
+    EXPECT_EQ(ReadWholeFile(folder / "empty"), "");
 
     EXPECT_EQ(reasonFor(folder / "missing"), "does not exist");
     EXPECT_EQ(reasonFor(folder.path()), "is a directory, not a file");
@@ -47,7 +47,7 @@ TEST(AtomicFile, ReplacesTheFileWholeAndLeavesNoTemporary) {
     const testing::TempFolder folder;
     WriteFileAtomically(folder / "out", "first");
     WriteFileAtomically(folder / "out", "second");
-    EXPECT_EQ(readWholeFile(folder / "out"), "second");
+    EXPECT_EQ(ReadWholeFile(folder / "out"), "second");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
     EXPECT_THROW(WriteFileAtomically(folder / "no-folder" / "out", "x"), FileWriteError);
     EXPECT_THROW(WriteFileAtomically(folder.path(), "x"), FileWriteError);
@@ -71,11 +71,11 @@ TEST(Utf8, StrictDecodingRefusesWhatTheLenientOneReplaces) {
     };
     for (const Case& c : cases) {
         std::size_t pos = 0;
-        const std::optional<char32_t> strict = utf8::nextValid(c.bytes, pos);
+        const std::optional<char32_t> strict = utf8::NextValid(c.bytes, pos);
         EXPECT_EQ(strict.has_value(), c.valid) << c.name;
         EXPECT_EQ(pos, c.valid ? c.bytes.size() : 0u) << c.name;
         pos = 0;
-        const char32_t lenient = utf8::next(c.bytes, pos);
+        const char32_t lenient = utf8::Next(c.bytes, pos);
         if (!c.valid) {
             EXPECT_EQ(lenient, U'\uFFFD') << c.name;
         }

@@ -10,20 +10,20 @@
 namespace tagloom {
 namespace {
 
-using testing::convertToText;
-using testing::inputWith;
+using testing::ConvertToText;
+using testing::InputWith;
 using testing::Para;
 using testing::RecordingReporter;
-using testing::setRow;
+using testing::SetRow;
 
 const std::string kLevelWarning =
     "problems with your rules in 'level'-definition - automatic corretion";
 
 // Rows L1..L5 map styles "L1".."L5" to tags e1..e5 at their level.
 ConversionInput levelledInput(const std::vector<Para>& paragraphs) {
-    ConversionInput input = inputWith(paragraphs);
+    ConversionInput input = InputWith(paragraphs);
     for (int level = 1; level <= 5; ++level)
-        setRow(input.rules, level, "L" + std::to_string(level), "e" + std::to_string(level), level);
+        SetRow(input.rules, level, "L" + std::to_string(level), "e" + std::to_string(level), level);
     return input;
 }
 
@@ -60,7 +60,7 @@ TEST(ConversionRun, ElementsNestByLevelAndKeepDocumentOrder) {
     for (const Case& c : cases) {
         ConversionInput input = levelledInput(c.paragraphs);
         RecordingReporter reporter;
-        EXPECT_EQ(convertToText(input, reporter), c.expected) << c.name;
+        EXPECT_EQ(ConvertToText(input, reporter), c.expected) << c.name;
         EXPECT_EQ(std::count(reporter.messages.begin(), reporter.messages.end(), kLevelWarning),
                   c.warnings)
             << c.name;
@@ -72,13 +72,13 @@ TEST(ConversionRun, RemovedEmptyParagraphGivesItsLevelBack) {
         {{"L1", "a"}, {"L2", "b"}, {"L3", "c"}, {"L1", " "}, {"L4", "d"}, {"L2", ""}, {"L3", "e"}});
     input.rules.mnuIgnoreEmptyP = -1;
     RecordingReporter reporter;
-    EXPECT_EQ(convertToText(input, reporter),
+    EXPECT_EQ(ConvertToText(input, reporter),
               "<body><e1>a<e2>b<e3>c<e4>d</e4></e3><e3>e</e3></e2></e1></body>\r\n");
     EXPECT_TRUE(reporter.messages.empty());
 }
 
 TEST(ConversionRun, RowFeatures) {
-    ConversionInput input = inputWith({{"Attr", "Text & <more>"},
+    ConversionInput input = InputWith({{"Attr", "Text & <more>"},
                                        {"Dyn", "Title"},
                                        {"Child", "inner"},
                                        {"Ignore", "gone"},
@@ -88,29 +88,29 @@ TEST(ConversionRun, RowFeatures) {
                                        {"P", ""},
                                        {"DynEmpty", ""}});
     RuleSet& rules = input.rules;
-    setRow(rules, 1, "Attr", "a");
+    SetRow(rules, 1, "Attr", "a");
     rules.row(1).slot(1) = {"class", "x\"y", 0};
     rules.row(1).slot(2) = {"", "nameless", 0};
     rules.row(1).slot(3) = {"empty", "", 0};
     rules.row(1).slot(4) = {"class", "later", 0};
-    setRow(rules, 2, "Dyn", "d");
+    SetRow(rules, 2, "Dyn", "d");
     rules.row(2).slot(1) = {"title", "stored", -1};
     rules.row(2).childElement = "span";
-    setRow(rules, 3, "Child", "c");
+    SetRow(rules, 3, "Child", "c");
     rules.row(3).childElement = "span class=\"k\"";
-    setRow(rules, 4, "Ignore", "i");
+    SetRow(rules, 4, "Ignore", "i");
     rules.row(4).ignoreText = 1;
     rules.row(4).slot(1) = {"t", "", -1};
-    setRow(rules, 5, "IgnoreChild", "ic");
+    SetRow(rules, 5, "IgnoreChild", "ic");
     rules.row(5).ignoreText = 1;
     rules.row(5).childElement = "em";
-    setRow(rules, 6, "P", "p");
-    setRow(rules, 7, "DynEmpty", "de");
+    SetRow(rules, 6, "P", "p");
+    SetRow(rules, 7, "DynEmpty", "de");
     rules.row(7).slot(1) = {"v", "", -1};
     rules.mnuIgnoreEmptyP = -1;
 
     RecordingReporter reporter;
-    EXPECT_EQ(convertToText(input, reporter),
+    EXPECT_EQ(ConvertToText(input, reporter),
               "<body>"
               "<a class=\"later\" empty=\"\">Text &amp; &lt;more&gt;</a>"
               "<d title=\"Title\"></d>"
@@ -124,8 +124,8 @@ TEST(ConversionRun, RowFeatures) {
 
 TEST(ConversionRun, StatusLineProgressAndFinish) {
     ConversionInput input =
-        inputWith({{"P", "A paragraph longer than twenty characters"}, {"P", "short"}});
-    setRow(input.rules, 1, "P", "p");
+        InputWith({{"P", "A paragraph longer than twenty characters"}, {"P", "short"}});
+    SetRow(input.rules, 1, "P", "p");
     const testing::TempFolder folder;
     RecordingReporter reporter;
     const RunResult result = ConvertToFile(input, (folder / "status.xml").string(), reporter);
@@ -140,10 +140,10 @@ TEST(ConversionRun, StatusLineProgressAndFinish) {
 
 TEST(ConversionRun, StatusLineIsNotWrittenForEveryParagraph) {
     constexpr int kCount = 5000;
-    ConversionInput input = inputWith(std::vector<Para>(kCount, Para{"P", "same text"}));
-    setRow(input.rules, 1, "P", "p");
+    ConversionInput input = InputWith(std::vector<Para>(kCount, Para{"P", "same text"}));
+    SetRow(input.rules, 1, "P", "p");
     RecordingReporter reporter;
-    convertToText(input, reporter);
+    ConvertToText(input, reporter);
     ASSERT_GE(reporter.statuses.size(), 2u);
     EXPECT_LE(reporter.statuses.size(), kCount / 16 + 2);
     EXPECT_EQ(reporter.statuses.front(), "paragraph 1 (total 5000) : 'same text...'");
@@ -208,11 +208,11 @@ TEST(ConversionRun, ParagraphsAlikeInARowConvertAsEachOnItsOwn) {
         input.document = document;
         input.paragraphCount = document->paragraphCount();
         RuleSet& rules = input.rules;
-        setRow(rules, 1, "Body", "p", 2);
-        setRow(rules, 2, "Head", "h", 1);
-        setRow(rules, 3, "Dyn", "d", 2);
+        SetRow(rules, 1, "Body", "p", 2);
+        SetRow(rules, 2, "Head", "h", 1);
+        SetRow(rules, 3, "Dyn", "d", 2);
         rules.row(3).slot(1) = {"title", "", -1};
-        setRow(rules, 4, "Child", "c", 3);
+        SetRow(rules, 4, "Child", "c", 3);
         rules.row(4).childElement = "span";
         rules.chkSpecial = 1;
         rules.chkLists = 1;
@@ -225,9 +225,9 @@ TEST(ConversionRun, ParagraphsAlikeInARowConvertAsEachOnItsOwn) {
             return std::optional<StyleRule>(rule);
         };
         RecordingReporter reporter;
-        const std::string shared = convertToText(input, reporter);
+        const std::string shared = ConvertToText(input, reporter);
         input.document = std::make_shared<NothingAlike>(document);
-        EXPECT_EQ(convertToText(input, reporter), shared) << ignoreEmpty;
+        EXPECT_EQ(ConvertToText(input, reporter), shared) << ignoreEmpty;
         // the rule of a style without a row, kept for the paragraphs alike
         std::size_t divs = 0;
         for (std::size_t at = shared.find("<div class=\"Unknown\">"); at != std::string::npos;
@@ -273,10 +273,10 @@ TEST_F(StoppedRun, LeavesTheEarlierTargetAsItWas) {
          "rule row 1, attribute 1: the name \"1st\" is not a valid XML attribute name"},
     };
     for (const Case& c : cases) {
-        ConversionInput input = inputWith(
+        ConversionInput input = InputWith(
             {{"P", "one"}, {std::string(c.outcome == RunOutcome::RuleError ? "Q" : "P"), "two"}});
         input.rules.txtRootElement = c.root;
-        setRow(input.rules, 1, "P", c.tag);
+        SetRow(input.rules, 1, "P", c.tag);
         input.rules.row(1).slot(1).name = c.attribute;
 
         RecordingReporter reporter;
@@ -290,8 +290,8 @@ TEST_F(StoppedRun, LeavesTheEarlierTargetAsItWas) {
 }
 
 TEST_F(StoppedRun, UnwritableTargetIsReported) {
-    ConversionInput input = inputWith({{"P", "one"}});
-    setRow(input.rules, 1, "P", "p");
+    ConversionInput input = InputWith({{"P", "one"}});
+    SetRow(input.rules, 1, "P", "p");
     RecordingReporter reporter;
     const RunResult result = ConvertToFile(input, "/nonexistent-folder/out.xml", reporter);
     EXPECT_EQ(result.outcome, RunOutcome::Failed);
@@ -300,8 +300,8 @@ TEST_F(StoppedRun, UnwritableTargetIsReported) {
 
 // Output without its entities would pass for a good one.
 TEST_F(StoppedRun, MissingEntityTableStopsTheRun) {
-    ConversionInput input = inputWith({{"P", "one"}});
-    setRow(input.rules, 1, "P", "p");
+    ConversionInput input = InputWith({{"P", "one"}});
+    SetRow(input.rules, 1, "P", "p");
     input.rules.chkUml = 1;
     input.entities = LoadEntityTable("/nonexistent-folder/char_conversion_table.txt");
     RecordingReporter reporter;
@@ -314,8 +314,8 @@ TEST_F(StoppedRun, MissingEntityTableStopsTheRun) {
 }
 
 TEST(ConversionRun, UnknownStyleFallbackRule) {
-    ConversionInput input = inputWith({{"Standard", "a"}, {"Quote", "b"}});
-    setRow(input.rules, 1, "Standard", "p");
+    ConversionInput input = InputWith({{"Standard", "a"}, {"Quote", "b"}});
+    SetRow(input.rules, 1, "Standard", "p");
     input.fallbackRule = [](std::string_view style) {
         StyleRule rule;
         rule.tagText = "p";
@@ -323,7 +323,7 @@ TEST(ConversionRun, UnknownStyleFallbackRule) {
         return std::optional<StyleRule>(rule);
     };
     RecordingReporter reporter;
-    EXPECT_EQ(convertToText(input, reporter), "<body><p>a</p><p class=\"Quote\">b</p></body>\r\n");
+    EXPECT_EQ(ConvertToText(input, reporter), "<body><p>a</p><p class=\"Quote\">b</p></body>\r\n");
 }
 
 TEST(ParagraphTextPreparation, CleanUp) {

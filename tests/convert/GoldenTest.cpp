@@ -19,9 +19,9 @@ std::string readFile(const std::filesystem::path& path) {
 }
 
 TEST(Golden, EveryRowFeature) {
-    using testing::setRow;
+    using testing::SetRow;
     ConversionInput input =
-        testing::inputWith({{"Title", "Die W\xC3\xA4lder \xE2\x80\x93 ein Bericht"},
+        testing::InputWith({{"Title", "Die W\xC3\xA4lder \xE2\x80\x93 ein Bericht"},
                             {"Heading 1", "Erstes Kapitel"},
                             {"Standard", "Text mit Umbruch\x0Bund\xC2\xA0Leerzeichen & <Zeichen>"},
                             {"Standard", ""},
@@ -34,17 +34,17 @@ TEST(Golden, EveryRowFeature) {
                            /*layout=*/true);
     RuleSet& rules = input.rules;
     rules.txtRootElement = "book";
-    setRow(rules, 1, "Standard", "p", 2);
-    setRow(rules, 2, "Title", "title", 1);
+    SetRow(rules, 1, "Standard", "p", 2);
+    SetRow(rules, 2, "Title", "title", 1);
     rules.row(2).slot(1) = {"text", "", -1};
     rules.row(2).slot(2) = {"lang", "de", 0};
-    setRow(rules, 3, "Heading 1", "h1", 1);
+    SetRow(rules, 3, "Heading 1", "h1", 1);
     rules.row(3).slot(1) = {"class", "chapter", 0};
-    setRow(rules, 4, "Note", "note", 4);
-    setRow(rules, 5, "Heading 2", "h2", 2);
-    setRow(rules, 6, "Quote", "blockquote", 3);
+    SetRow(rules, 4, "Note", "note", 4);
+    SetRow(rules, 5, "Heading 2", "h2", 2);
+    SetRow(rules, 6, "Quote", "blockquote", 3);
     rules.row(6).childElement = "span class=\"q\"";
-    setRow(rules, 7, "Hidden", "hidden", 2);
+    SetRow(rules, 7, "Hidden", "hidden", 2);
     rules.row(7).ignoreText = 1;
     rules.mnuIgnoreEmptyP = -1;
     rules.chkInsertBefore = 1;

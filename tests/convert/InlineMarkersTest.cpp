@@ -8,19 +8,19 @@
 namespace tagloom {
 namespace {
 
-using testing::expandMarkers;
+using testing::ExpandMarkers;
 using testing::kBold;
 using testing::kBoldItalic;
 using testing::kDouble;
 using testing::kItalic;
 using testing::kSingle;
 using testing::kSmallCaps;
-using testing::markingRules;
+using testing::MarkingRules;
 
 struct Case {
     const char* name;
     ParagraphData paragraph;
-    std::string expected;  // brief marker names, see expandMarkers
+    std::string expected;  // brief marker names, see ExpandMarkers
     std::function<void(RuleSet&)> adjust = {};
 };
 
@@ -28,10 +28,10 @@ void check(const std::vector<Case>& cases, InlineOutput output = InlineOutput::M
     for (const Case& c : cases) {
         StoredDocument document;
         document.appendParagraph(c.paragraph);
-        RuleSet rules = markingRules();
+        RuleSet rules = MarkingRules();
         if (c.adjust) c.adjust(rules);
-        EXPECT_EQ(MarkInlineMarkup(document, 1, rules, c.paragraph.text, output),
-                  expandMarkers(c.expected))
+        EXPECT_EQ(WriteInlineMarkers(document, 1, rules, c.paragraph.text, output),
+                  ExpandMarkers(c.expected))
             << c.name;
     }
 }
@@ -306,8 +306,8 @@ TEST(InlineMarkers, ToleratesRoughAnswers) {
     };
     for (const Case& c : cases) {
         UncheckedDocument document(c.paragraph);
-        EXPECT_EQ(MarkInlineMarkup(document, 1, markingRules(), c.paragraph.text),
-                  expandMarkers(c.expected))
+        EXPECT_EQ(WriteInlineMarkers(document, 1, MarkingRules(), c.paragraph.text),
+                  ExpandMarkers(c.expected))
             << c.name;
     }
 }
@@ -358,7 +358,7 @@ TEST(InlineMarkers, AsksOnlyWhatTheOptionsNeed) {
         ConversionInput input;
         input.document = document;
         input.paragraphCount = 1;
-        input.rules = markingRules();
+        input.rules = MarkingRules();
         c.adjust(input.rules);
         EXPECT_EQ(MarkInlineFormats(input, 1, "text"), "text") << c.name;
         EXPECT_EQ(document->formatQuestions, c.formats) << c.name;

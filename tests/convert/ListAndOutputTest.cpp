@@ -7,16 +7,16 @@
 namespace tagloom {
 namespace {
 
-using testing::convertToText;
-using testing::documentWith;
-using testing::inputWith;
+using testing::ConvertToText;
+using testing::DocumentWith;
+using testing::InputWith;
 using testing::kBold;
 using testing::kBoldItalic;
 using testing::kItalic;
-using testing::markingRules;
+using testing::MarkingRules;
 using testing::Para;
 using testing::RecordingReporter;
-using testing::setRow;
+using testing::SetRow;
 
 // Styles "L1".."L3" (rows 1-3) are list paragraphs of that list level, "B" (row 4) is body
 // text, "E" (row 5) an empty one; all hang under the root unless the case gives rule levels.
@@ -60,11 +60,11 @@ TEST(ListMarkers, ListsBalanceAndNest) {
          {"L1", "L2", "L2", "L1", "B"},
          "<ol><li><p>L1<ol><ol><li><q>L2</q></li><li><q>L2</q></li></ol></ol></p></li></ol>"
          "<ol><li><p>L1</p></li></ol><p>B</p>",
-         [](RuleSet& r) { setRow(r, 2, "L2", "q", 2); }},
+         [](RuleSet& r) { SetRow(r, 2, "L2", "q", 2); }},
         {"body text under the last item closes the list outside the item",
          {"L1", "B"},
          "<ol><li><p>L1<q>B</q></p></li></ol>",
-         [](RuleSet& r) { setRow(r, 4, "B", "q", 2); }},
+         [](RuleSet& r) { SetRow(r, 4, "B", "q", 2); }},
         {"emptied paragraph after a list keeps the end",
          {"L1", "E", "B"},
          "<ol><li><p>L1</p></li></ol><p>B</p>",
@@ -77,26 +77,26 @@ TEST(ListMarkers, ListsBalanceAndNest) {
             if (style[0] == 'L') list = {1, style[1] - '0'};
             paragraphs.push_back({style, style == "E" ? "" : style, list});
         }
-        ConversionInput input = inputWith(paragraphs);
+        ConversionInput input = InputWith(paragraphs);
         RuleSet& rules = input.rules;
         int row = 0;
-        for (const char* style : {"L1", "L2", "L3", "B", "E"}) setRow(rules, ++row, style, "p");
+        for (const char* style : {"L1", "L2", "L3", "B", "E"}) SetRow(rules, ++row, style, "p");
         rules.chkLists = 1;
         rules.txtListTag = "ol";
         if (c.adjust) c.adjust(rules);
         RecordingReporter reporter;
-        EXPECT_EQ(convertToText(input, reporter), "<body>" + c.expected + "</body>\r\n") << c.name;
+        EXPECT_EQ(ConvertToText(input, reporter), "<body>" + c.expected + "</body>\r\n") << c.name;
     }
 }
 
 // A input holding these paragraphs, style "P" at row 1 with tag p, every marking option on.
 ConversionInput markedInput(std::vector<ParagraphData> paragraphs) {
     ConversionInput input;
-    input.document = documentWith(std::move(paragraphs));
+    input.document = DocumentWith(std::move(paragraphs));
     input.paragraphCount = input.document->paragraphCount();
-    input.rules = markingRules();
+    input.rules = MarkingRules();
     input.rules.mnuWhitespace = 0;
-    setRow(input.rules, 1, "P", "p");
+    SetRow(input.rules, 1, "P", "p");
     return input;
 }
 
@@ -190,7 +190,7 @@ TEST(InlineOutput, TagsInTheFinishedText) {
         ConversionInput input = markedInput({c.paragraph});
         if (c.adjust) c.adjust(input.rules);
         RecordingReporter reporter;
-        EXPECT_EQ(convertToText(input, reporter), "<body>" + c.expected + "</body>\r\n") << c.name;
+        EXPECT_EQ(ConvertToText(input, reporter), "<body>" + c.expected + "</body>\r\n") << c.name;
     }
 }
 

@@ -11,9 +11,9 @@ namespace {
 // The time it takes is measured by tagloom_bench_marking; here, that nothing is lost.
 TEST(LongParagraph, KeepsEveryFootnoteAndLink) {
     ConversionInput input;
-    input.document = testing::documentWith({testing::longParagraph()});
+    input.document = testing::DocumentWith({testing::LongParagraph()});
     input.paragraphCount = 1;
-    input.rules = testing::markingRules();
+    input.rules = testing::MarkingRules();
     const std::string marked = MarkInlineFormats(input, 1, input.document->paragraphText(1));
     const auto count = [&](std::string_view what) {
         std::size_t n = 0;
@@ -23,7 +23,7 @@ TEST(LongParagraph, KeepsEveryFootnoteAndLink) {
         return n;
     };
     EXPECT_EQ(count(markers::kFootnoteStart), 100u);
-    EXPECT_EQ(count(markers::kLinkStart), testing::longParagraph().hyperlinks.size());
+    EXPECT_EQ(count(markers::kLinkStart), testing::LongParagraph().hyperlinks.size());
 }
 
 }  // namespace

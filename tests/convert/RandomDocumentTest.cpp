@@ -93,7 +93,7 @@ ParagraphData randomParagraph(Random& random, std::int64_t& noteNumber) {
     ParagraphData p;
     p.style = "S" + std::to_string(1 + random.below(4));
     p.text = randomText(random, 24);
-    const auto length = static_cast<int>(utf8::length(p.text));
+    const auto length = static_cast<int>(utf8::Length(p.text));
     for (int start = 0; start <= length;) {
         const int piece = 1 + random.below(std::max(1, length / 2 + 1));
         p.runs.push_back({start, piece, randomFormat(random)});
@@ -294,7 +294,7 @@ TEST(RandomDocuments, RefusedByNameOrWellFormedWithTheTextInOrder) {
         for (int n = random.below(9); n > 0; --n)
             paragraphs.push_back(randomParagraph(random, noteNumber));
         ConversionInput input;
-        input.document = testing::documentWith(paragraphs);
+        input.document = testing::DocumentWith(paragraphs);
         input.paragraphCount = input.document->paragraphCount();
         std::vector<std::string> broken;
         input.rules = randomRules(random, broken);
@@ -323,7 +323,7 @@ TEST(RandomDocuments, RefusedByNameOrWellFormedWithTheTextInOrder) {
         Found found;
         found.addressName = input.rules.txtHyperlinkAttribute;
         found.walk(xml);
-        const Expected expected = expectedOutput(input);
+        const Expected expected = ExpectedOutput(input);
         // No format element is empty.
         bool emptyFormat = false;
         if (input.rules.chkSpecial == 1) {
@@ -349,8 +349,8 @@ TEST(RandomDocuments, RefusedByNameOrWellFormedWithTheTextInOrder) {
         if (!ok) {
             ++failures;
             ADD_FAILURE() << "case " << c << ": " << parsed.description() << " at " << parsed.offset
-                          << "\noutput: " << output << "\ntext:     " << describe(found.text)
-                          << "\nexpected: " << describe(expected.text) << "\nfootnotes "
+                          << "\noutput: " << output << "\ntext:     " << Describe(found.text)
+                          << "\nexpected: " << Describe(expected.text) << "\nfootnotes "
                           << found.footnotes << "/" << expected.footnotes << ", links "
                           << found.links << "/" << expected.links << ", items " << found.items
                           << "/" << expected.items << (emptyFormat ? ", an empty format" : "")

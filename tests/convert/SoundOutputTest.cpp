@@ -13,18 +13,18 @@
 namespace tagloom {
 namespace {
 
-using testing::convertToText;
+using testing::ConvertToText;
 using testing::RecordingReporter;
-using testing::setRow;
+using testing::SetRow;
 
 // One paragraph of style P (tag p), every marking option on, no layout.
 ConversionInput markedInput(ParagraphData paragraph) {
     ConversionInput input;
-    input.document = testing::documentWith({std::move(paragraph)});
+    input.document = testing::DocumentWith({std::move(paragraph)});
     input.paragraphCount = 1;
-    input.rules = testing::markingRules();
+    input.rules = testing::MarkingRules();
     input.rules.mnuWhitespace = 0;
-    setRow(input.rules, 1, "P", "p");
+    SetRow(input.rules, 1, "P", "p");
     return input;
 }
 
@@ -45,7 +45,7 @@ TEST(SoundOutput, DocumentTextThatLooksLikeMarkersStaysText) {
         std::string expected = text;
         ReplaceAll(expected, "<", "&lt;");
         ReplaceAll(expected, ">", "&gt;");
-        EXPECT_EQ(convertToText(input, reporter),
+        EXPECT_EQ(ConvertToText(input, reporter),
                   "<body><p><span>" + expected + "</span></p></body>\r\n")
             << text;
     }
@@ -54,14 +54,14 @@ TEST(SoundOutput, DocumentTextThatLooksLikeMarkersStaysText) {
                                                  "b-start\x0F"
                                                  "b"});
     RecordingReporter reporter;
-    EXPECT_EQ(convertToText(input, reporter), "<body><p>a b-start b</p></body>\r\n");
+    EXPECT_EQ(ConvertToText(input, reporter), "<body><p>a b-start b</p></body>\r\n");
 }
 
 TEST(SoundOutput, EntitiesOnlyInTextAndValues) {
-    ConversionInput input = testing::inputWith({{"Heading",
+    ConversionInput input = testing::InputWith({{"Heading",
                                                  "gr\xC3\xB6\xC3\x9F"
                                                  "er"}});
-    setRow(input.rules, 1, "Heading",
+    SetRow(input.rules, 1, "Heading",
            "\xC3\xBC"
            "berschrift");
     input.rules.row(1).slot(1) = {
@@ -71,7 +71,7 @@ TEST(SoundOutput, EntitiesOnlyInTextAndValues) {
     input.rules.chkUml = 1;
     input.entities.table = ParseCharTable("auml,228,\r\nouml,246,\r\nuuml,252,\r\nszlig,223,\r\n");
     RecordingReporter reporter;
-    EXPECT_EQ(convertToText(input, reporter),
+    EXPECT_EQ(ConvertToText(input, reporter),
               "<body><\xC3\xBC"
               "berschrift gr\xC3\xB6\xC3\x9F"
               "e=\"&auml;\">gr&ouml;&szlig;er</"
@@ -197,12 +197,12 @@ TEST(SoundOutput, EveryTagFieldInUseIsCheckedBeforeTheRun) {
 }
 
 TEST(SoundOutput, AttributeValuesKeepTabsAndLineEnds) {
-    ConversionInput input = testing::inputWith({{"P", "a\tb"}});
-    setRow(input.rules, 1, "P", "p");
+    ConversionInput input = testing::InputWith({{"P", "a\tb"}});
+    SetRow(input.rules, 1, "P", "p");
     input.rules.row(1).slot(1) = {"title", "", -1};
     input.rules.row(1).slot(2) = {"data", "x\ny", 0};
     RecordingReporter reporter;
-    EXPECT_EQ(convertToText(input, reporter),
+    EXPECT_EQ(ConvertToText(input, reporter),
               "<body><p title=\"a&#9;b\" data=\"x&#10;y\"></p></body>\r\n");
 }
 
@@ -238,7 +238,7 @@ TEST(SoundOutput, LinkAddressesKeepTheirCharacters) {
             markedInput({.text = "link", .hyperlinks = {{0, 4, c.address, "link"}}});
         input.rules.chkSpecial = 0;
         RecordingReporter reporter;
-        EXPECT_EQ(convertToText(input, reporter),
+        EXPECT_EQ(ConvertToText(input, reporter),
                   "<body><p><a href='" + c.expected + "'>link</a></p></body>\r\n")
             << c.address;
     }
@@ -249,7 +249,7 @@ TEST(SoundOutput, NoteMarksGoWhenFootnotesAreOff) {
         {.text = "word\x02 and more*", .footnotes = {{4, "auto", 1}, {14, "custom", 2}}});
     input.rules.chkFussnote = 0;
     RecordingReporter reporter;
-    EXPECT_EQ(convertToText(input, reporter), "<body><p>word and more</p></body>\r\n");
+    EXPECT_EQ(ConvertToText(input, reporter), "<body><p>word and more</p></body>\r\n");
 }
 
 TEST(SoundOutput, EndnotesCountApartInRomanNumerals) {
@@ -264,7 +264,7 @@ TEST(SoundOutput, EndnotesCountApartInRomanNumerals) {
     input.rules.chkFussnoteNr = 1;
     input.rules.cmbFussnoteTag = "note";
     RecordingReporter reporter;
-    EXPECT_EQ(convertToText(input, reporter),
+    EXPECT_EQ(ConvertToText(input, reporter),
               "<body><p>a<note n=' 1'>f1</note> b<note n=' 2'>f2</note> c<note n=' i'>e1</note> "
               "d<note n=' ii'>e2</note></p></body>\r\n");
 }

@@ -5,7 +5,7 @@
 namespace tagloom {
 namespace {
 
-StyleRule RowWithSlots() {
+StyleRule rowWithSlots() {
     StyleRule row;
     row.slot(1) = {"class", "intro", 0};
     row.slot(2) = {"title", "", -1};
@@ -18,7 +18,7 @@ StyleRule RowWithSlots() {
 
 TEST(AttributeEditor, FillShowsTheRowAndOkWritesItBackWithTheSummary) {
     AttributeEditor editor;
-    const StyleRule original = RowWithSlots();
+    const StyleRule original = rowWithSlots();
     editor.fill(original);
     EXPECT_EQ(editor.name(1), "class");
     EXPECT_EQ(editor.value(1), "intro");
@@ -76,7 +76,7 @@ TEST(AttributeEditor, AStoredValueOfADynamicSlotSurvivesOnlyWhenTheBoxWasOnAlrea
 }
 
 TEST(AttributeEditor, OpeningAnotherRowShowsThatRowInEveryField) {
-    StyleRule seven = RowWithSlots();
+    StyleRule seven = rowWithSlots();
     StyleRule three;
     three.slot(5) = {"lang", "de", 0};
     AttributeEditor editor;

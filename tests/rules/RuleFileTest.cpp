@@ -84,7 +84,7 @@ TEST_F(RuleFileTest, SaveWritesTheFixedLayout) {
     SaveRuleFile(path, rules);
     EXPECT_EQ(rules.txtRuleset, path);
 
-    const std::vector<std::string> lines = linesOf(DecodeRuleFile(readWholeFile(path)));
+    const std::vector<std::string> lines = linesOf(DecodeRuleFile(ReadWholeFile(path)));
     ASSERT_EQ(lines.size(), 357u);
     EXPECT_EQ(lines[0], "html");
     EXPECT_EQ(lines[2], " 1 ");
@@ -295,7 +295,7 @@ TEST_F(RuleFileTest, EncodingIsWindows1252WhenEverythingFits) {
         rules.row(2).styleName = c.styleName;
         const std::string path = (dir_ / "enc.rul").string();
         SaveRuleFile(path, rules);
-        const std::string bytes = readWholeFile(path);
+        const std::string bytes = ReadWholeFile(path);
         EXPECT_NE(bytes.find(std::string("\r\n") + c.fileBytes + "\r\n"), std::string::npos)
             << c.styleName;
         RuleSet loaded;
@@ -331,13 +331,13 @@ TEST_F(RuleFileTest, SaveFailuresLeaveTheOldFile) {
         EXPECT_EQ(e.line(), 54);  // row 3's style name
         EXPECT_NE(e.reason().find("style name of row 3"), std::string::npos);
     }
-    EXPECT_EQ(readWholeFile(path), "old content");
+    EXPECT_EQ(ReadWholeFile(path), "old content");
     EXPECT_EQ(rules.txtRuleset, "");
 
     rules.row(3).styleName = "fine";
     EXPECT_THROW(SaveRuleFile((dir_ / "missing" / "x.rul").string(), rules), RuleFileError);
     SaveRuleFile(path, rules);
-    EXPECT_EQ(linesOf(readWholeFile(path)).size(), 357u);
+    EXPECT_EQ(linesOf(ReadWholeFile(path)).size(), 357u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
         << "a temporary file was left behind";
 }
@@ -368,7 +368,7 @@ TEST(RuleFileExample, ShippedExampleIsInTheExactFormat) {
     const std::string path = std::string(TAGLOOM_SOURCE_DIR) + "/data/examples/example.rul";
     RuleSet rules;
     LoadRuleFile(path, rules);
-    EXPECT_EQ(EncodeRuleFile(FormatRuleFile(rules)), readWholeFile(path))
+    EXPECT_EQ(EncodeRuleFile(FormatRuleFile(rules)), ReadWholeFile(path))
         << "example.rul differs from what a save writes";
 }
 

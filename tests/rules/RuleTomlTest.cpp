@@ -313,8 +313,8 @@ TEST_F(RuleTomlFiles, ConvertRefusesWhatDoesNotFitAndWritesNothing) {
     const std::string rul = write("off.rul", RuleFileBytes(off, RuleFileForm::Rul, "off.rul"));
     ConvertRuleFile(rul, (dir_ / "off.toml").string());
     ConvertRuleFile((dir_ / "off.toml").string(), (dir_ / "back.rul").string());
-    EXPECT_EQ(readWholeFile(dir_ / "back.rul"), readWholeFile(rul));
-    EXPECT_NE(readWholeFile(dir_ / "off.toml").find("tag = \"link\""), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(dir_ / "back.rul"), ReadWholeFile(rul));
+    EXPECT_NE(ReadWholeFile(dir_ / "off.toml").find("tag = \"link\""), std::string::npos);
 }
 
 TEST(RuleTomlExample, BothFormsOfTheExampleHoldTheSameRuleSet) {
@@ -324,14 +324,14 @@ TEST(RuleTomlExample, BothFormsOfTheExampleHoldTheSameRuleSet) {
     EXPECT_EQ(LoadRuleFile((examples / "example.tagloom.toml").string(), fromToml),
               RuleFileForm::Toml);
     EXPECT_EQ(FormatRuleFile(fromToml), FormatRuleFile(fromRul));
-    EXPECT_EQ(FormatRuleToml(ReadRuleFileContent(readWholeFile(examples / "example.tagloom.toml"),
+    EXPECT_EQ(FormatRuleToml(ReadRuleFileContent(ReadWholeFile(examples / "example.tagloom.toml"),
                                                  "example.tagloom.toml")),
               FormatRuleToml(
-                  ReadRuleFileContent(readWholeFile(examples / "example.rul"), "example.rul")));
+                  ReadRuleFileContent(ReadWholeFile(examples / "example.rul"), "example.rul")));
 }
 
 TEST(RuleTomlExample, TheDocumentedExampleLoads) {
-    const std::string doc = readWholeFile(fs::path(TAGLOOM_SOURCE_DIR) / "docs" / "rule-file.md");
+    const std::string doc = ReadWholeFile(fs::path(TAGLOOM_SOURCE_DIR) / "docs" / "rule-file.md");
     const std::size_t begin = doc.find("```toml\n");
     ASSERT_NE(begin, std::string::npos);
     const std::size_t end = doc.find("```\n", begin + 8);

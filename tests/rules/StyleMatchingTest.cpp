@@ -8,12 +8,12 @@
 namespace tagloom {
 namespace {
 
-std::string Propose(std::string_view style) {
+std::string propose(std::string_view style) {
     return "new-" + std::string(style);
 }
 
 // Rows written as "style:tag"; the rest of the rows empty.
-RuleSet RulesOf(const std::vector<std::string>& rows) {
+RuleSet rulesOf(const std::vector<std::string>& rows) {
     RuleSet rules;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::size_t colon = rows[i].find(':');
@@ -23,7 +23,7 @@ RuleSet RulesOf(const std::vector<std::string>& rows) {
     return rules;
 }
 
-std::vector<std::string> RowsOf(const RuleSet& rules) {
+std::vector<std::string> rowsOf(const RuleSet& rules) {
     std::vector<std::string> rows;
     for (const StyleRule& row : rules.rows) {
         if (row.styleName.empty() && row.tagText.empty()) continue;
@@ -32,7 +32,7 @@ std::vector<std::string> RowsOf(const RuleSet& rules) {
     return rows;
 }
 
-std::vector<std::string> Numbered(const std::string& prefix, int count, const std::string& tag) {
+std::vector<std::string> numbered(const std::string& prefix, int count, const std::string& tag) {
     std::vector<std::string> rows;
     for (int i = 1; i <= count; ++i)
         rows.push_back(prefix + std::to_string(i) + (tag.empty() ? "" : ":" + tag));
@@ -48,9 +48,9 @@ struct Case {
 };
 
 TEST(StyleMatchingTest, RowsFollowTheirStyleNames) {
-    std::vector<std::string> sixteenRules = Numbered("S", 16, "t");
-    std::vector<std::string> fourteenRules = Numbered("S", 14, "t");
-    std::vector<std::string> manyStyles = Numbered("D", 20, "");
+    std::vector<std::string> sixteenRules = numbered("S", 16, "t");
+    std::vector<std::string> fourteenRules = numbered("S", 14, "t");
+    std::vector<std::string> manyStyles = numbered("D", 20, "");
     std::vector<std::string> manyAfter;
     for (int i = 1; i <= 16; ++i)
         manyAfter.push_back("D" + std::to_string(i) + ":new-D" + std::to_string(i));
@@ -106,9 +106,9 @@ TEST(StyleMatchingTest, RowsFollowTheirStyleNames) {
         {"more styles than rows", {}, manyStyles, manyAfter, {20, 0, 16, 0, 4}},
     };
     for (const Case& c : cases) {
-        RuleSet rules = RulesOf(c.before);
-        const StyleMatch match = MatchRulesToStyles(rules, c.styles, Propose);
-        EXPECT_EQ(RowsOf(rules), c.after) << c.what;
+        RuleSet rules = rulesOf(c.before);
+        const StyleMatch match = MatchRulesToStyles(rules, c.styles, propose);
+        EXPECT_EQ(rowsOf(rules), c.after) << c.what;
         EXPECT_EQ(match.styles, c.counts.styles) << c.what;
         EXPECT_EQ(match.matched, c.counts.matched) << c.what;
         EXPECT_EQ(match.proposed, c.counts.proposed) << c.what;
@@ -128,7 +128,7 @@ TEST(StyleMatchingTest, TheWholeRowTravelsAndTheOptionsStay) {
     rules.chkFussnote = 1;
     rules.txtRuleset = "/rules/book.rul";
 
-    MatchRulesToStyles(rules, {"Quote", "Standard"}, Propose);
+    MatchRulesToStyles(rules, {"Quote", "Standard"}, propose);
     const StyleRule& first = rules.row(1);
     EXPECT_EQ(first.styleName, "Quote");
     EXPECT_EQ(first.level, "3");

@@ -11,7 +11,7 @@
 namespace tagloom {
 namespace {
 
-using testing::documentWith;
+using testing::DocumentWith;
 using testing::Recorder;
 
 TEST(Analysis, StylesInOrderOfFirstUseWithStandardFirst) {
@@ -31,7 +31,7 @@ TEST(Analysis, StylesInOrderOfFirstUseWithStandardFirst) {
     };
     for (const Case& c : cases) {
         Recorder reporter;
-        const StyleCensus census = CountStyles(*documentWith(c.paragraphStyles), reporter);
+        const StyleCensus census = CountStyles(*DocumentWith(c.paragraphStyles), reporter);
         EXPECT_EQ(census.UsedStyles, c.usedStyles);
         EXPECT_EQ(census.ParagraphCount, static_cast<std::int64_t>(c.paragraphStyles.size()));
         EXPECT_EQ(reporter.maximum, census.ParagraphCount);

@@ -9,8 +9,8 @@ namespace {
 
 TEST(BothFormats, ReadAlike) {
     const std::string base = std::string(TAGLOOM_FIXTURES) + "/alike/alike";
-    const std::string docx = dumpDocument(*OpenDocument(base + ".docx"));
-    const std::string doc = dumpDocument(*OpenDocument(base + ".doc"));
+    const std::string docx = DumpDocument(*OpenDocument(base + ".docx"));
+    const std::string doc = DumpDocument(*OpenDocument(base + ".doc"));
     EXPECT_EQ(docx, doc);
     // What the two agree on is what Word shows.
     for (const char* shown : {

@@ -26,13 +26,13 @@ TEST(BuiltinStyleNames, ShowsTheNameWordShows) {
         {"grid table 4 accent 2", "Grid Table 4 Accent 2"},
     };
     for (const auto& [stored, shown] : cases)
-        EXPECT_EQ(tagloom::displayStyleName(stored), shown) << stored;
+        EXPECT_EQ(tagloom::DisplayStyleName(stored), shown) << stored;
 }
 
 TEST(BuiltinStyleNames, LeavesOtherNamesAlone) {
     // Custom names are never recapitalised, even when they look like built-in ones.
     for (const char* name : {"my heading", "heading 10", "Überschrift 1", "toc", "", "Heading 1x"})
-        EXPECT_EQ(tagloom::displayStyleName(name), name);
+        EXPECT_EQ(tagloom::DisplayStyleName(name), name);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ protected:
         return path.string();
     }
     std::string writeCompoundFile(std::vector<testing::CompoundFileStream> streams) {
-        const auto built = testing::buildCompoundFile(streams);
+        const auto built = testing::BuildCompoundFile(streams);
         return write(std::string(built.bytes.begin(), built.bytes.end()));
     }
 
@@ -99,7 +99,7 @@ TEST_F(DocumentOpener, NamesWhatAFileIsWhenItIsNoWordDocument) {
 }
 
 TEST_F(DocumentOpener, TellsCompoundFilesApart) {
-    const auto bytes = testing::patternBytes(100, 1);
+    const auto bytes = testing::PatternBytes(100, 1);
     const struct {
         const char* label;
         std::vector<testing::CompoundFileStream> streams;
@@ -128,7 +128,7 @@ TEST_F(DocumentOpener, TellsCompoundFilesApart) {
 // the error names the file.
 TEST_F(DocumentOpener, HandsWordFilesToTheirReaders) {
     const std::string paths[] = {
-        writeCompoundFile({{"WordDocument", testing::patternBytes(600, 2)}}),
+        writeCompoundFile({{"WordDocument", testing::PatternBytes(600, 2)}}),
         write(std::string("PK\x03\x04\x14\x00\x00\x00", 8) + std::string(40, '\0'), "a.docx"),
         write(std::string("PK\x05\x06", 4) + std::string(18, '\0'), "b.docx"),
     };

@@ -34,11 +34,11 @@ TEST(Fields, HyperlinkAddresses) {
         {"HYPERLINK \\", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(hyperlinkAddress(c.instruction), c.address) << c.instruction;
+        EXPECT_EQ(HyperlinkAddress(c.instruction), c.address) << c.instruction;
 }
 
 TEST(Fields, InstructionParts) {
-    const Instruction i = parseInstruction("  pageref _Toc1 \\h \\* MERGEFORMAT ");
+    const Instruction i = ParseInstruction("  pageref _Toc1 \\h \\* MERGEFORMAT ");
     EXPECT_EQ(i.type, "PAGEREF");
     EXPECT_EQ(i.arguments, std::vector<std::string>{"_Toc1"});
     ASSERT_EQ(i.switches.size(), 2u);
@@ -46,8 +46,8 @@ TEST(Fields, InstructionParts) {
     EXPECT_EQ(i.switches[0].argument, "");
     EXPECT_EQ(i.switches[1].name, '*');
     EXPECT_EQ(i.switches[1].argument, "MERGEFORMAT");
-    EXPECT_EQ(parseInstruction("PAGE\\* MERGEFORMAT").type, "PAGE");
-    EXPECT_EQ(parseInstruction("   ").type, "");
+    EXPECT_EQ(ParseInstruction("PAGE\\* MERGEFORMAT").type, "PAGE");
+    EXPECT_EQ(ParseInstruction("   ").type, "");
 }
 
 TEST(Fields, EquationBaseText) {
@@ -66,7 +66,7 @@ TEST(Fields, EquationBaseText) {
         {"PAGE \\o(a,b)", std::nullopt},
         {"EQUATION \\o(a,b)", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(equationBaseText(c.instruction), c.base) << c.instruction;
+    for (const Case& c : cases) EXPECT_EQ(EquationBaseText(c.instruction), c.base) << c.instruction;
 }
 
 // Feeds marks and text the way a reader meets them: "{" begin, "|" separator, "}" end, other

@@ -104,7 +104,7 @@ TEST(StoredDocument, DumpIsStable) {
                          .runs = {{0, 1, f}},
                          .footnotes = {{2, "note", 1}},
                          .hyperlinks = {{3, 1, "#top", "b"}}});
-    EXPECT_EQ(dumpDocument(doc),
+    EXPECT_EQ(DumpDocument(doc),
               "paragraphs: 1 characters: 5\n"
               "[1] style=\"List\" list=1/2\n"
               "  text: a\\x0bb\\x5c\n"

@@ -58,7 +58,7 @@ struct CompoundFileOptions {
 
 // Layout: FAT, DIFAT (optional), directory, mini FAT, mini stream, large streams,
 // each stored in consecutive sectors. Streams below 4096 bytes go to the mini stream.
-inline BuiltCompoundFile buildCompoundFile(const std::vector<CompoundFileStream>& streams,
+inline BuiltCompoundFile BuildCompoundFile(const std::vector<CompoundFileStream>& streams,
                                            CompoundFileOptions options = {}) {
     constexpr std::uint32_t kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF;
     BuiltCompoundFile out;
@@ -198,7 +198,7 @@ inline BuiltCompoundFile buildCompoundFile(const std::vector<CompoundFileStream>
 }
 
 // Bytes that differ from position to position, so that a misplaced sector shows.
-inline std::vector<std::uint8_t> patternBytes(std::size_t size, std::uint8_t seed) {
+inline std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint8_t seed) {
     std::vector<std::uint8_t> data(size);
     for (std::size_t i = 0; i < size; ++i)
         data[i] = static_cast<std::uint8_t>(seed + i * 7 + i / 251);

@@ -14,27 +14,27 @@ namespace tagloom::doc::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void putU16(Bytes& out, std::uint32_t v) {
+inline void PutU16(Bytes& out, std::uint32_t v) {
     out.push_back(v & 0xFF);
     out.push_back((v >> 8) & 0xFF);
 }
-inline void putU32(Bytes& out, std::uint32_t v) {
-    putU16(out, v & 0xFFFF);
-    putU16(out, v >> 16);
+inline void PutU32(Bytes& out, std::uint32_t v) {
+    PutU16(out, v & 0xFFFF);
+    PutU16(out, v >> 16);
 }
-inline void setU32(Bytes& out, std::size_t pos, std::uint32_t v) {
+inline void SetU32(Bytes& out, std::size_t pos, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out[pos + i] = (v >> (8 * i)) & 0xFF;
 }
 
 // One Prl: the sprm and its operand bytes as given.
-inline Bytes prl(std::uint16_t sprm, std::initializer_list<std::uint8_t> operand) {
+inline Bytes PrlBytes(std::uint16_t sprm, std::initializer_list<std::uint8_t> operand) {
     Bytes out;
     out.reserve(2 + operand.size());
-    putU16(out, sprm);
+    PutU16(out, sprm);
     for (std::uint8_t b : operand) out.push_back(b);
     return out;
 }
-inline Bytes cat(std::initializer_list<Bytes> parts) {
+inline Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
@@ -51,43 +51,43 @@ struct StyleSpec {
 };
 
 // An STSH: cbStshi, an 18-byte Stshif plus ftcBi, then one LPStd per style.
-inline Bytes buildStsh(const std::vector<StyleSpec>& styles, std::uint16_t cbStdBase = 10) {
+inline Bytes BuildStsh(const std::vector<StyleSpec>& styles, std::uint16_t cbStdBase = 10) {
     Bytes out;
-    putU16(out, 20);  // cbStshi
-    putU16(out, static_cast<std::uint16_t>(styles.size()));
-    putU16(out, cbStdBase);
+    PutU16(out, 20);  // cbStshi
+    PutU16(out, static_cast<std::uint16_t>(styles.size()));
+    PutU16(out, cbStdBase);
     out.resize(out.size() + 16, 0);  // the rest of Stshif and ftcBi
     for (std::size_t istd = 0; istd < styles.size(); ++istd) {
         const StyleSpec& s = styles[istd];
         if (s.empty) {
-            putU16(out, 0);
+            PutU16(out, 0);
             continue;
         }
         Bytes std;
-        putU16(std, s.sti);
-        putU16(std, s.stk | (s.base << 4));
+        PutU16(std, s.sti);
+        PutU16(std, s.stk | (s.base << 4));
         const int cupx = s.stk == 1 ? 2 : 1;
-        putU16(std, cupx | (0x0FFF << 4));  // istdNext
-        putU16(std, 0);                     // bchUpe
-        putU16(std, 0);                     // grfstd
+        PutU16(std, cupx | (0x0FFF << 4));  // istdNext
+        PutU16(std, 0);                     // bchUpe
+        PutU16(std, 0);                     // grfstd
         std.resize(cbStdBase, 0);
-        putU16(std, static_cast<std::uint16_t>(s.name.size()));
-        for (char16_t c : s.name) putU16(std, c);
-        putU16(std, 0);
+        PutU16(std, static_cast<std::uint16_t>(s.name.size()));
+        for (char16_t c : s.name) PutU16(std, c);
+        PutU16(std, 0);
         if (std.size() % 2) std.push_back(0);
         const auto upx = [&](const Bytes& body) {
-            putU16(std, static_cast<std::uint16_t>(body.size()));
+            PutU16(std, static_cast<std::uint16_t>(body.size()));
             std.insert(std.end(), body.begin(), body.end());
             if (body.size() % 2) std.push_back(0);
         };
         if (s.stk == 1) {
             Bytes papx;
-            putU16(papx, static_cast<std::uint16_t>(istd));
+            PutU16(papx, static_cast<std::uint16_t>(istd));
             papx.insert(papx.end(), s.papx.begin(), s.papx.end());
             upx(papx);
         }
         upx(s.chpx);
-        putU16(out, static_cast<std::uint16_t>(std.size()));
+        PutU16(out, static_cast<std::uint16_t>(std.size()));
         out.insert(out.end(), std.begin(), std.end());
     }
     return out;
@@ -98,13 +98,13 @@ struct CharRunSpec {
     Bytes grpprl;  // empty: no CHPX (rgb 0)
 };
 // A ChpxFkp holding the runs in order, CHPXs packed from the end of the page.
-inline Bytes buildChpxFkp(const std::vector<CharRunSpec>& runs) {
+inline Bytes BuildChpxFkp(const std::vector<CharRunSpec>& runs) {
     Bytes page(512, 0);
     const std::size_t crun = runs.size();
     std::size_t top = 511;
     for (std::size_t i = 0; i < crun; ++i) {
-        setU32(page, 4 * i, runs[i].fcStart);
-        setU32(page, 4 * (i + 1), runs[i].fcEnd);
+        SetU32(page, 4 * i, runs[i].fcStart);
+        SetU32(page, 4 * (i + 1), runs[i].fcEnd);
         if (runs[i].grpprl.empty()) continue;
         top = (top - 1 - runs[i].grpprl.size()) & ~std::size_t{1};
         page[top] = static_cast<std::uint8_t>(runs[i].grpprl.size());
@@ -123,17 +123,17 @@ struct ParaRunSpec {
     bool longForm = false;  // write cb 0 and cb' (the form Word uses for even sizes)
 };
 // A PapxFkp: rgfc, BxPap entries, PapxInFkp packed from the end of the page.
-inline Bytes buildPapxFkp(const std::vector<ParaRunSpec>& runs) {
+inline Bytes BuildPapxFkp(const std::vector<ParaRunSpec>& runs) {
     Bytes page(512, 0);
     const std::size_t cpara = runs.size();
     std::size_t top = 511;
     for (std::size_t i = 0; i < cpara; ++i) {
         const ParaRunSpec& r = runs[i];
-        setU32(page, 4 * i, r.fcStart);
-        setU32(page, 4 * (i + 1), r.fcEnd);
+        SetU32(page, 4 * i, r.fcStart);
+        SetU32(page, 4 * (i + 1), r.fcEnd);
         if (r.noPapx) continue;
         Bytes body;
-        putU16(body, r.istd);
+        PutU16(body, r.istd);
         body.insert(body.end(), r.grpprl.begin(), r.grpprl.end());
         Bytes papx;
         if (r.longForm || body.size() % 2 == 0) {
@@ -163,56 +163,56 @@ struct LfoSpec {
 };
 
 // One LVL: LVLF with the given nfc, a short grpprlPapx and grpprlChpx, number text "%1.".
-inline Bytes buildLvl(std::uint8_t nfc) {
+inline Bytes BuildLvl(std::uint8_t nfc) {
     Bytes lvl(28, 0);
     lvl[4] = nfc;
     lvl[24] = 3;  // cbGrpprlChpx
     lvl[25] = 4;  // cbGrpprlPapx
-    const Bytes papx = prl(0x840F, {0x68, 0x01}), chpx = prl(0x0835, {1});
+    const Bytes papx = PrlBytes(0x840F, {0x68, 0x01}), chpx = PrlBytes(0x0835, {1});
     lvl.insert(lvl.end(), papx.begin(), papx.end());
     lvl.insert(lvl.end(), chpx.begin(), chpx.end());
-    putU16(lvl, 2);  // xst: placeholder for level 1, then "."
-    putU16(lvl, 0);
-    putU16(lvl, '.');
+    PutU16(lvl, 2);  // xst: placeholder for level 1, then "."
+    PutU16(lvl, 0);
+    PutU16(lvl, '.');
     return lvl;
 }
 
 // Appends PlfLst with its LVLs and PlfLfo with LFOData to table; sets the Fib's pairs.
-inline void appendLists(Bytes& table, Fib& fib, const std::vector<ListSpec>& lists,
+inline void AppendLists(Bytes& table, Fib& fib, const std::vector<ListSpec>& lists,
                         const std::vector<LfoSpec>& lfos) {
     fib.fcPlfLst = static_cast<std::uint32_t>(table.size());
-    putU16(table, static_cast<std::uint16_t>(lists.size()));
+    PutU16(table, static_cast<std::uint16_t>(lists.size()));
     for (const ListSpec& l : lists) {
-        putU32(table, static_cast<std::uint32_t>(l.lsid));
-        putU32(table, 0);                                   // tplc
-        for (int i = 0; i < 9; ++i) putU16(table, 0x0FFF);  // rgistdPara
+        PutU32(table, static_cast<std::uint32_t>(l.lsid));
+        PutU32(table, 0);                                   // tplc
+        for (int i = 0; i < 9; ++i) PutU16(table, 0x0FFF);  // rgistdPara
         table.push_back(l.simple ? 1 : 0);
         table.push_back(0);
     }
     fib.lcbPlfLst = static_cast<std::uint32_t>(table.size() - fib.fcPlfLst);
     for (const ListSpec& l : lists) {
         for (int i = 0; i < (l.simple ? 1 : 9); ++i) {
-            const Bytes lvl = buildLvl(l.nfc[i]);
+            const Bytes lvl = BuildLvl(l.nfc[i]);
             table.insert(table.end(), lvl.begin(), lvl.end());
         }
     }
     fib.fcPlfLfo = static_cast<std::uint32_t>(table.size());
-    putU32(table, static_cast<std::uint32_t>(lfos.size()));
+    PutU32(table, static_cast<std::uint32_t>(lfos.size()));
     for (const LfoSpec& f : lfos) {
-        putU32(table, static_cast<std::uint32_t>(f.lsid));
-        putU32(table, 0);
-        putU32(table, 0);
+        PutU32(table, static_cast<std::uint32_t>(f.lsid));
+        PutU32(table, 0);
+        PutU32(table, 0);
         table.push_back(static_cast<std::uint8_t>(f.nfcOverrides.size()));
         table.push_back(0);
         table.push_back(0);
         table.push_back(0);
     }
     for (const LfoSpec& f : lfos) {
-        putU32(table, 0xFFFFFFFF);  // cp
+        PutU32(table, 0xFFFFFFFF);  // cp
         for (const auto& [level, nfc] : f.nfcOverrides) {
-            putU32(table, 1);                      // iStartAt
-            putU32(table, (level & 0x0F) | 0x20);  // iLvl, fFormatting
-            const Bytes lvl = buildLvl(nfc);
+            PutU32(table, 1);                      // iStartAt
+            PutU32(table, (level & 0x0F) | 0x20);  // iLvl, fFormatting
+            const Bytes lvl = BuildLvl(nfc);
             table.insert(table.end(), lvl.begin(), lvl.end());
         }
     }
@@ -239,13 +239,13 @@ struct DocStreams {
             wordDocument.insert(wordDocument.end(), page.begin(), page.end());
         }
         for (const Bytes& page : pages) {
-            putU32(plc, page[0] | (page[1] << 8) | (page[2] << 16) | (page[3] << 24));
+            PutU32(plc, page[0] | (page[1] << 8) | (page[2] << 16) | (page[3] << 24));
         }
         const Bytes& last = pages.back();
         const std::size_t n = last[511];
-        putU32(plc, last[4 * n] | (last[4 * n + 1] << 8) | (last[4 * n + 2] << 16) |
+        PutU32(plc, last[4 * n] | (last[4 * n + 1] << 8) | (last[4 * n + 2] << 16) |
                         (last[4 * n + 3] << 24));
-        for (std::uint32_t pn : pns) putU32(plc, pn);
+        for (std::uint32_t pn : pns) PutU32(plc, pn);
         (paragraphs ? fib.fcPlcfBtePapx : fib.fcPlcfBteChpx) =
             static_cast<std::uint32_t>(table.size());
         (paragraphs ? fib.lcbPlcfBtePapx : fib.lcbPlcfBteChpx) =

@@ -35,17 +35,17 @@ struct DocText {
 
 // Reads path as the .doc reader does up to its properties. Throws SourceError (or
 // FileReadError) for what the reader refuses, Word 6/95 files included.
-inline DocText readDocText(const std::string& path) {
+inline DocText ReadDocText(const std::string& path) {
     const std::string name = std::filesystem::path(path).filename().string();
-    const ole::CompoundFile file(readWholeFileBytes(path), name);
+    const ole::CompoundFile file(ReadWholeFileBytes(path), name);
     DocText doc;
     doc.wordDocument = file.readStream("WordDocument");
-    doc.fib = readFib(doc.wordDocument, name);
+    doc.fib = ReadFib(doc.wordDocument, name);
     if (doc.fib.nFib < 0x00C0) throw SourceError(name, "a Word 6/95 file");
     doc.table = file.readStream(doc.fib.tableStreamName());
-    const PieceTable pieces = readPieceTable(doc.fib, doc.table, doc.wordDocument.size(), name);
+    const PieceTable pieces = ReadPieceTable(doc.fib, doc.table, doc.wordDocument.size(), name);
     const auto end = static_cast<std::uint32_t>(std::max(doc.fib.ccpText, 0));
-    doc.text = decodeText(pieces, doc.wordDocument, end);
+    doc.text = DecodeText(pieces, doc.wordDocument, end);
     for (const Piece& piece : pieces.pieces) {
         for (std::uint32_t cp = piece.cpStart; cp < piece.cpEnd && cp < doc.text.size(); ++cp)
             doc.fc.push_back(piece.fcAt(cp));

@@ -18,7 +18,7 @@ struct Part {
     std::int32_t method = ZIP_CM_DEFLATE;
 };
 
-inline std::vector<std::uint8_t> zipParts(const std::vector<Part>& parts) {
+inline std::vector<std::uint8_t> ZipParts(const std::vector<Part>& parts) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -68,12 +68,12 @@ struct DocxSpec {
     std::string mainPartName = "word/document.xml";
 };
 
-inline std::string wrap(const char* root, const std::string& content) {
+inline std::string Wrap(const char* root, const std::string& content) {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:") +
            root + " " + kNamespaces + ">" + content + "</w:" + root + ">";
 }
 
-inline std::vector<Part> docxParts(const DocxSpec& spec) {
+inline std::vector<Part> DocxParts(const DocxSpec& spec) {
     std::vector<Part> parts;
     parts.push_back({"[Content_Types].xml",
                      "<?xml version=\"1.0\"?><Types "
@@ -98,29 +98,29 @@ inline std::vector<Part> docxParts(const DocxSpec& spec) {
     const std::string folder = spec.mainPartName.substr(0, spec.mainPartName.rfind('/') + 1);
     if (!spec.styles.empty()) {
         add("rIdS", "styles", "styles.xml");
-        parts.push_back({folder + "styles.xml", wrap("styles", spec.styles)});
+        parts.push_back({folder + "styles.xml", Wrap("styles", spec.styles)});
     }
     if (!spec.numbering.empty()) {
         add("rIdN", "numbering", "numbering.xml");
-        parts.push_back({folder + "numbering.xml", wrap("numbering", spec.numbering)});
+        parts.push_back({folder + "numbering.xml", Wrap("numbering", spec.numbering)});
     }
     if (!spec.footnotes.empty()) {
         add("rIdF", "footnotes", "footnotes.xml");
-        parts.push_back({folder + "footnotes.xml", wrap("footnotes", spec.footnotes)});
+        parts.push_back({folder + "footnotes.xml", Wrap("footnotes", spec.footnotes)});
     }
     if (!spec.endnotes.empty()) {
         add("rIdE", "endnotes", "endnotes.xml");
-        parts.push_back({folder + "endnotes.xml", wrap("endnotes", spec.endnotes)});
+        parts.push_back({folder + "endnotes.xml", Wrap("endnotes", spec.endnotes)});
     }
     rels += spec.relationships + "</Relationships>";
     const std::string main = spec.mainPartName.substr(folder.size());
     parts.push_back({folder + "_rels/" + main + ".rels", rels});
-    parts.push_back({spec.mainPartName, wrap("document", "<w:body>" + spec.body + "</w:body>")});
+    parts.push_back({spec.mainPartName, Wrap("document", "<w:body>" + spec.body + "</w:body>")});
     return parts;
 }
 
-inline std::vector<std::uint8_t> makeDocx(const DocxSpec& spec) {
-    return zipParts(docxParts(spec));
+inline std::vector<std::uint8_t> MakeDocx(const DocxSpec& spec) {
+    return ZipParts(DocxParts(spec));
 }
 
 }  // namespace tagloom::docx::testing

@@ -24,7 +24,7 @@ inline constexpr CharFormat kDouble{.underline = UnderlineDouble};
 // Expected texts name the markers briefly: [b] [/b], [i] [/i], [ul] [/ul], [sc] [/sc];
 // a footnote [fn] attributes [>fn] text [/fn]; a link [a] attributes [>a] text [/a];
 // ['], [tab], [ndash] and [mdash] the apostrophe, tab and dash tokens of addresses.
-inline std::string expandMarkers(std::string text) {
+inline std::string ExpandMarkers(std::string text) {
     const std::pair<std::string_view, std::string_view> names[] = {
         {"[b]", markers::kBoldStart},       {"[/b]", markers::kBoldEnd},
         {"[i]", markers::kItalicStart},     {"[/i]", markers::kItalicEnd},
@@ -41,7 +41,7 @@ inline std::string expandMarkers(std::string text) {
 }
 
 // Rules with every marking option on and a tag for each of the four formats.
-inline RuleSet markingRules() {
+inline RuleSet MarkingRules() {
     RuleSet rules;
     rules.chkSpecial = 1;
     rules.chkFussnote = 1;
@@ -51,7 +51,7 @@ inline RuleSet markingRules() {
     return rules;
 }
 
-inline std::shared_ptr<StoredDocument> documentWith(std::vector<ParagraphData> paragraphs) {
+inline std::shared_ptr<StoredDocument> DocumentWith(std::vector<ParagraphData> paragraphs) {
     auto document = std::make_shared<StoredDocument>();
     for (ParagraphData& p : paragraphs) {
         if (p.style.empty()) p.style = "P";
@@ -62,7 +62,7 @@ inline std::shared_ptr<StoredDocument> documentWith(std::vector<ParagraphData> p
 
 // One long paragraph of 100,000 characters (an "é" every 50), a format change every few
 // characters, a footnote every 1,000 characters and a link every 700.
-inline ParagraphData longParagraph() {
+inline ParagraphData LongParagraph() {
     constexpr int kLength = 100000;
     ParagraphData p;
     p.style = "P";

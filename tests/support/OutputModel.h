@@ -32,7 +32,7 @@ inline const std::vector<std::pair<std::string, std::uint8_t>> kFormatBits = {
 
 // The formats of each character: a run goes from a character with the format (underline:
 // single) to the first one without it (underline: none).
-inline std::vector<std::uint8_t> characterFormats(const WordDocument& document,
+inline std::vector<std::uint8_t> CharacterFormats(const WordDocument& document,
                                                   std::int64_t paragraph, const RuleSet& rules,
                                                   std::size_t length) {
     std::vector<std::uint8_t> formats(length, 0);
@@ -57,7 +57,7 @@ inline std::vector<std::uint8_t> characterFormats(const WordDocument& document,
 
 // The clean-up as the parsed output shows it: dashes as hyphens, optional hyphens gone, line
 // breaks as elements (blanks in a value or without a line-break tag), forbidden characters blank.
-inline MarkedText cleanedUp(const MarkedText& text, const RuleSet& rules, bool plain) {
+inline MarkedText CleanedUp(const MarkedText& text, const RuleSet& rules, bool plain) {
     MarkedText out;
     for (std::size_t k = 0; k < text.text.size(); ++k) {
         const char32_t c = text.text[k];
@@ -83,16 +83,16 @@ inline MarkedText cleanedUp(const MarkedText& text, const RuleSet& rules, bool p
 // What a paragraph's element text reads once parsed (or, plain, its dynamic attribute value):
 // a link's own characters with their formats, a footnote's text in place of its reference
 // with the reference's formats (no note in a value, no reference mark with footnotes off).
-inline MarkedText expectedText(const WordDocument& document, std::int64_t paragraph,
+inline MarkedText ExpectedText(const WordDocument& document, std::int64_t paragraph,
                                const RuleSet& rules, bool plain) {
-    const std::u32string raw = utf8::toCodePoints(document.paragraphText(paragraph));
+    const std::u32string raw = utf8::ToCodePoints(document.paragraphText(paragraph));
     const std::vector<std::uint8_t> formats =
         plain ? std::vector<std::uint8_t>(raw.size(), 0)
-              : characterFormats(document, paragraph, rules, raw.size());
+              : CharacterFormats(document, paragraph, rules, raw.size());
     const auto footnotes = document.footnotes(paragraph);
     MarkedText text;
     const auto insert = [&](const std::string& inserted, std::uint8_t format) {
-        for (char32_t c : utf8::toCodePoints(inserted)) text.append(c == '\r' ? U' ' : c, format);
+        for (char32_t c : utf8::ToCodePoints(inserted)) text.append(c == '\r' ? U' ' : c, format);
     };
     for (std::size_t p = 0; p < raw.size(); ++p) {
         const auto at = static_cast<std::int64_t>(p);
@@ -104,18 +104,18 @@ inline MarkedText expectedText(const WordDocument& document, std::int64_t paragr
             text.append(raw[p], formats[p]);
         }
     }
-    return cleanedUp(text, rules, plain);
+    return CleanedUp(text, rules, plain);
 }
 
 // What stands inside the element of a paragraph whose text went into an attribute: the links'
 // own characters and the footnotes' texts, in order and unformatted.
-inline MarkedText expectedNotesBeside(const WordDocument& document, std::int64_t paragraph,
+inline MarkedText ExpectedNotesBeside(const WordDocument& document, std::int64_t paragraph,
                                       const RuleSet& rules) {
     MarkedText text;
     const bool notes = rules.chkFussnote == 1;
     const bool links = rules.chkHyperlinks == 1;
     if (!notes && !links) return text;
-    const std::u32string raw = utf8::toCodePoints(document.paragraphText(paragraph));
+    const std::u32string raw = utf8::ToCodePoints(document.paragraphText(paragraph));
     const auto footnotes = document.footnotes(paragraph);
     const auto hyperlinks = document.hyperlinks(paragraph);
     for (std::size_t p = 0; p < raw.size(); ++p) {
@@ -127,21 +127,21 @@ inline MarkedText expectedNotesBeside(const WordDocument& document, std::int64_t
                                  [&](auto& l) { return l.start <= at && at < l.start + l.length; });
         if (note != footnotes.end()) {
             if (!notes) continue;
-            for (char32_t c : utf8::toCodePoints(note->text)) text.append(c == '\r' ? U' ' : c, 0);
+            for (char32_t c : utf8::ToCodePoints(note->text)) text.append(c == '\r' ? U' ' : c, 0);
         } else if (inLink) {
             text.append(raw[p], 0);
         }
     }
-    return cleanedUp(text, rules, false);
+    return CleanedUp(text, rules, false);
 }
 
 // A link's address as the output gives it (without a ".doc" replacement): as in the document,
 // with the characters XML cannot carry as blanks.
-inline std::string expectedAddress(const std::string& address) {
+inline std::string ExpectedAddress(const std::string& address) {
     std::u32string out;
-    for (char32_t c : utf8::toCodePoints(address))
+    for (char32_t c : utf8::ToCodePoints(address))
         out.push_back((c < 0x20 && c != '\t') || c == 0xFFFE || c == 0xFFFF ? U' ' : c);
-    return utf8::fromCodePoints(out);
+    return utf8::FromCodePoints(out);
 }
 
 struct Expected {
@@ -151,7 +151,7 @@ struct Expected {
     int footnotes = 0, links = 0, items = 0;
 };
 
-inline Expected expectedOutput(const ConversionInput& input) {
+inline Expected ExpectedOutput(const ConversionInput& input) {
     const RuleSet& rules = input.rules;
     const WordDocument& document = *input.document;
     Expected expected;
@@ -167,12 +167,12 @@ inline Expected expectedOutput(const ConversionInput& input) {
             if (rules.chkHyperlinks != 1) return;
             expected.links += static_cast<int>(document.hyperlinks(i).size());
             for (const HyperlinkSpan& link : document.hyperlinks(i))
-                expected.addresses.push_back(expectedAddress(link.address));
+                expected.addresses.push_back(ExpectedAddress(link.address));
         };
         if (row.slot(1).isDynamic()) {
             expected.titles.push_back(
-                utf8::fromCodePoints(expectedText(document, i, rules, true).text));
-            add(expectedNotesBeside(document, i, rules));
+                utf8::FromCodePoints(ExpectedText(document, i, rules, true).text));
+            add(ExpectedNotesBeside(document, i, rules));
             if (rules.chkFussnote == 1)
                 expected.footnotes += static_cast<int>(document.footnotes(i).size());
             addLinks();
@@ -183,7 +183,7 @@ inline Expected expectedOutput(const ConversionInput& input) {
         if (row.childElement.empty() && rules.mnuIgnoreEmptyP != 0 &&
             (marked.empty() || marked == " "))
             continue;
-        add(expectedText(document, i, rules, false));
+        add(ExpectedText(document, i, rules, false));
         if (rules.chkFussnote == 1)
             expected.footnotes += static_cast<int>(document.footnotes(i).size());
         addLinks();
@@ -201,7 +201,7 @@ struct Found {
     void walk(const pugi::xml_node& node, std::uint8_t formats = 0) {
         for (const pugi::xml_node& child : node.children()) {
             if (child.type() == pugi::node_pcdata) {
-                for (char32_t c : utf8::toCodePoints(child.value())) {
+                for (char32_t c : utf8::ToCodePoints(child.value())) {
                     if (c != '\n') text.append(c, formats);  // not the layout's line ends
                 }
             } else if (child.type() == pugi::node_element) {
@@ -223,8 +223,8 @@ struct Found {
     }
 };
 
-inline std::string describe(const MarkedText& marked) {
-    std::string out = utf8::fromCodePoints(marked.text) + "\n          ";
+inline std::string Describe(const MarkedText& marked) {
+    std::string out = utf8::FromCodePoints(marked.text) + "\n          ";
     for (std::uint8_t f : marked.formats) out.push_back(static_cast<char>('0' + f));
     return out;
 }

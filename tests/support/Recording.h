@@ -39,7 +39,7 @@ struct Para {
 };
 
 // A input whose active document holds these paragraphs; whitespace layout off unless asked.
-inline ConversionInput inputWith(const std::vector<Para>& paragraphs, bool layout = false) {
+inline ConversionInput InputWith(const std::vector<Para>& paragraphs, bool layout = false) {
     auto document = std::make_shared<StoredDocument>();
     for (const Para& p : paragraphs)
         document->appendParagraph({.text = p.text, .style = p.style, .list = p.list});
@@ -50,7 +50,7 @@ inline ConversionInput inputWith(const std::vector<Para>& paragraphs, bool layou
     return input;
 }
 
-inline void setRow(RuleSet& rules, int r, const std::string& style, const std::string& tag,
+inline void SetRow(RuleSet& rules, int r, const std::string& style, const std::string& tag,
                    int level = 1) {
     rules.row(r).styleName = style;
     rules.row(r).tagText = tag;
@@ -58,7 +58,7 @@ inline void setRow(RuleSet& rules, int r, const std::string& style, const std::s
 }
 
 // The output text of a run (no file written), with the outcome checked by the caller.
-inline std::string convertToText(const ConversionInput& input, RecordingReporter& reporter,
+inline std::string ConvertToText(const ConversionInput& input, RecordingReporter& reporter,
                                  RunOutcome expected = RunOutcome::Written) {
     std::string output;
     const RunResult result = Convert(input, reporter, output);

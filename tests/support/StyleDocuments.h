@@ -13,7 +13,7 @@
 namespace tagloom::testing {
 
 // One paragraph per style, its text "text of <style>".
-inline std::shared_ptr<StoredDocument> documentWith(const std::vector<std::string>& styles) {
+inline std::shared_ptr<StoredDocument> DocumentWith(const std::vector<std::string>& styles) {
     auto document = std::make_shared<StoredDocument>();
     for (const std::string& style : styles) {
         ParagraphData paragraph;

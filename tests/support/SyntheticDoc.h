@@ -30,38 +30,38 @@ constexpr std::size_t kFibRgLw = 64;
 constexpr std::size_t kFibRgFcLcb = 154;
 constexpr std::size_t kPairClx = 33;
 
-inline void putU16(std::vector<std::uint8_t>& b, std::size_t pos, std::uint16_t v) {
+inline void PutU16(std::vector<std::uint8_t>& b, std::size_t pos, std::uint16_t v) {
     if (b.size() < pos + 2) b.resize(pos + 2);
     b[pos] = v & 0xFF;
     b[pos + 1] = v >> 8;
 }
-inline void putU32(std::vector<std::uint8_t>& b, std::size_t pos, std::uint32_t v) {
+inline void PutU32(std::vector<std::uint8_t>& b, std::size_t pos, std::uint32_t v) {
     if (b.size() < pos + 4) b.resize(pos + 4);
     for (int i = 0; i < 4; ++i) b[pos + i] = (v >> (8 * i)) & 0xFF;
 }
-inline std::uint32_t readU32Le(const std::vector<std::uint8_t>& b, std::size_t pos) {
+inline std::uint32_t ReadU32Le(const std::vector<std::uint8_t>& b, std::size_t pos) {
     return b[pos] | (b[pos + 1] << 8) | (b[pos + 2] << 16) | (std::uint32_t{b[pos + 3]} << 24);
 }
-inline void appendU32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-    putU32(b, b.size(), v);
+inline void AppendU32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    PutU32(b, b.size(), v);
 }
 
 // The pieces follow each other in CP order; with reverseStorage their bytes lie in the stream
 // in reverse order, as after a fast save. ccpText covers the pieces up to mainLength (all when 0);
 // the rest is the footnote subdocument.
-inline SyntheticDoc makeDoc(const std::vector<SyntheticPiece>& pieces, bool reverseStorage = false,
+inline SyntheticDoc MakeDoc(const std::vector<SyntheticPiece>& pieces, bool reverseStorage = false,
                             std::uint32_t mainLength = 0, const SyntheticNotes& footnotes = {},
                             std::size_t prcCount = 0,
                             const std::vector<std::uint32_t>& sectionEnds = {}) {
     SyntheticDoc doc;
     auto& wd = doc.wordDocument;
     wd.assign(1024, 0);
-    putU16(wd, 0, 0xA5EC);
-    putU16(wd, kFibNFib, 0x00C1);
-    putU16(wd, kFibFlags, 0x0200);  // fWhichTblStm: 1Table
-    putU16(wd, 32, 14);             // csw
-    putU16(wd, 62, 22);             // cslw
-    putU16(wd, 152, 93);            // cbRgFcLcb: FibRgFcLcb97
+    PutU16(wd, 0, 0xA5EC);
+    PutU16(wd, kFibNFib, 0x00C1);
+    PutU16(wd, kFibFlags, 0x0200);  // fWhichTblStm: 1Table
+    PutU16(wd, 32, 14);             // csw
+    PutU16(wd, 62, 22);             // cslw
+    PutU16(wd, 152, 93);            // cbRgFcLcb: FibRgFcLcb97
 
     std::vector<std::uint32_t> fcs(pieces.size());
     std::vector<std::size_t> order(pieces.size());
@@ -86,33 +86,33 @@ inline SyntheticDoc makeDoc(const std::vector<SyntheticPiece>& pieces, bool reve
         cps.push_back(cp);
     }
     const std::uint32_t ccpText = mainLength ? mainLength : cp;
-    putU32(wd, kFibRgLw + 3 * 4, ccpText);
-    putU32(wd, kFibRgLw + 4 * 4, cp - ccpText);  // ccpFtn
+    PutU32(wd, kFibRgLw + 3 * 4, ccpText);
+    PutU32(wd, kFibRgLw + 4 * 4, cp - ccpText);  // ccpFtn
 
     auto& table = doc.table;
     table.assign(16, 0);
     auto setPair = [&](std::size_t index, std::uint32_t fc, std::uint32_t lcb) {
-        putU32(wd, kFibRgFcLcb + index * 8, fc);
-        putU32(wd, kFibRgFcLcb + index * 8 + 4, lcb);
+        PutU32(wd, kFibRgFcLcb + index * 8, fc);
+        PutU32(wd, kFibRgFcLcb + index * 8 + 4, lcb);
     };
     if (!footnotes.refCps.empty()) {
         const auto fcRef = static_cast<std::uint32_t>(table.size());
-        for (std::uint32_t c : footnotes.refCps) appendU32(table, c);
-        appendU32(table, ccpText);
+        for (std::uint32_t c : footnotes.refCps) AppendU32(table, c);
+        AppendU32(table, ccpText);
         for (std::size_t i = 0; i < footnotes.refCps.size(); ++i) {
             table.push_back(static_cast<std::uint8_t>(i + 1));  // FRD nAuto
             table.push_back(0);
         }
         setPair(2, fcRef, static_cast<std::uint32_t>(table.size()) - fcRef);
         const auto fcTxt = static_cast<std::uint32_t>(table.size());
-        for (std::uint32_t c : footnotes.textCps) appendU32(table, c);
+        for (std::uint32_t c : footnotes.textCps) AppendU32(table, c);
         setPair(3, fcTxt, static_cast<std::uint32_t>(table.size()) - fcTxt);
     }
 
     if (!sectionEnds.empty()) {  // PlcfSed: CPs, then 12-byte SEDs
         const auto fcSed = static_cast<std::uint32_t>(table.size());
-        appendU32(table, 0);
-        for (std::uint32_t c : sectionEnds) appendU32(table, c);
+        AppendU32(table, 0);
+        for (std::uint32_t c : sectionEnds) AppendU32(table, c);
         table.resize(table.size() + 12 * sectionEnds.size());
         setPair(6, fcSed, static_cast<std::uint32_t>(table.size()) - fcSed);
     }
@@ -125,12 +125,12 @@ inline SyntheticDoc makeDoc(const std::vector<SyntheticPiece>& pieces, bool reve
         table.insert(table.end(), {0x35, 0x08, 0x01});
     }
     table.push_back(0x02);
-    appendU32(table, static_cast<std::uint32_t>(cps.size() * 4 + pieces.size() * 8));
-    for (std::uint32_t c : cps) appendU32(table, c);
+    AppendU32(table, static_cast<std::uint32_t>(cps.size() * 4 + pieces.size() * 8));
+    for (std::uint32_t c : cps) AppendU32(table, c);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         table.push_back(0);
         table.push_back(0);
-        appendU32(table, pieces[i].compressed ? (fcs[i] * 2) | 0x40000000u : fcs[i]);
+        AppendU32(table, pieces[i].compressed ? (fcs[i] * 2) | 0x40000000u : fcs[i]);
         table.push_back(0);
         table.push_back(0);
     }

@@ -10,20 +10,20 @@
 
 namespace tagloom::doc::word6::test {
 
-inline void put16(std::vector<std::uint8_t>& b, std::size_t pos, std::uint32_t v) {
+inline void Put16(std::vector<std::uint8_t>& b, std::size_t pos, std::uint32_t v) {
     if (b.size() < pos + 2) b.resize(pos + 2);
     b[pos] = v & 0xFF;
     b[pos + 1] = (v >> 8) & 0xFF;
 }
-inline void put32(std::vector<std::uint8_t>& b, std::size_t pos, std::uint32_t v) {
+inline void Put32(std::vector<std::uint8_t>& b, std::size_t pos, std::uint32_t v) {
     if (b.size() < pos + 4) b.resize(pos + 4);
     for (int i = 0; i < 4; ++i) b[pos + i] = (v >> (8 * i)) & 0xFF;
 }
-inline void add16(std::vector<std::uint8_t>& b, std::uint32_t v) {
-    put16(b, b.size(), v);
+inline void Add16(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    Put16(b, b.size(), v);
 }
-inline void add32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-    put32(b, b.size(), v);
+inline void Add32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    Put32(b, b.size(), v);
 }
 
 // FIB offsets (Word 6.0) for tests that damage the file.
@@ -95,19 +95,19 @@ struct Doc6 {
     std::vector<std::vector<std::uint8_t>> prcs;
 };
 
-inline std::vector<std::uint8_t> build(const Doc6& d) {
+inline std::vector<std::uint8_t> Build(const Doc6& d) {
     std::vector<std::uint8_t> s(kTextStart, 0);
-    put16(s, 0, 0xA5DC);
-    put16(s, 2, 101);
-    put16(s, 4, 0xC02D);
-    put16(s, kFibLid, d.lid);
-    put16(s, kFibFlags, d.complex ? 0x0004 : 0);
-    put16(s, 12, 101);
-    put16(s, kFibChse, d.chse);
+    Put16(s, 0, 0xA5DC);
+    Put16(s, 2, 101);
+    Put16(s, 4, 0xC02D);
+    Put16(s, kFibLid, d.lid);
+    Put16(s, kFibFlags, d.complex ? 0x0004 : 0);
+    Put16(s, 12, 101);
+    Put16(s, kFibChse, d.chse);
     const std::uint32_t ccpText = d.ccpText ? d.ccpText : static_cast<std::uint32_t>(d.text.size());
-    put32(s, kFibCcpText, ccpText);
-    put32(s, kFibCcpText + 4, d.ccpFtn);
-    put32(s, kFibCcpText + 20, d.ccpEdn);
+    Put32(s, kFibCcpText, ccpText);
+    Put32(s, kFibCcpText + 4, d.ccpFtn);
+    Put32(s, kFibCcpText + 20, d.ccpEdn);
 
     // The text: in order from fcMin, or in pieces stored back to front.
     std::vector<std::uint32_t> pieceFcs;
@@ -128,8 +128,8 @@ inline std::vector<std::uint8_t> build(const Doc6& d) {
         }
     }
     const std::uint32_t fcMac = static_cast<std::uint32_t>(s.size());
-    put32(s, kFibFcMin, kTextStart);
-    put32(s, kFibFcMac, fcMac);
+    Put32(s, kFibFcMin, kTextStart);
+    Put32(s, kFibFcMac, fcMac);
     // The FC of a text offset (properties are keyed by the bytes' place in the stream).
     const auto fcOf = [&](std::uint32_t cp) -> std::uint32_t {
         if (!d.complex) return kTextStart + cp;
@@ -161,7 +161,7 @@ inline std::vector<std::uint8_t> build(const Doc6& d) {
         const std::size_t crun = entries.size();
         std::size_t top = 511;
         for (std::size_t i = 0; i < crun; ++i) {
-            put32(page, 4 * i, entries[i].fcStart);
+            Put32(page, 4 * i, entries[i].fcStart);
             if (entries[i].grpprl == nullptr) continue;
             const auto& g = *entries[i].grpprl;
             top = (top - (g.size() + 1)) & ~std::size_t{1};
@@ -169,7 +169,7 @@ inline std::vector<std::uint8_t> build(const Doc6& d) {
             std::copy(g.begin(), g.end(), page.begin() + top + 1);
             page[4 * (crun + 1) + i] = static_cast<std::uint8_t>(top / 2);
         }
-        if (crun > 0) put32(page, 4 * crun, entries.back().fcEnd);
+        if (crun > 0) Put32(page, 4 * crun, entries.back().fcEnd);
         page[511] = static_cast<std::uint8_t>(crun);
         s.insert(s.end(), page.begin(), page.end());
     }
@@ -183,10 +183,10 @@ inline std::vector<std::uint8_t> build(const Doc6& d) {
         std::uint32_t previous = kTextStart;
         for (std::size_t i = 0; i < cpara; ++i) {
             const auto& p = d.paragraphs[i];
-            put32(page, 4 * i, previous);
+            Put32(page, 4 * i, previous);
             previous = fcOf(p.mark) + 1;
             std::vector<std::uint8_t> papx;
-            add16(papx, p.istd);
+            Add16(papx, p.istd);
             papx.insert(papx.end(), p.grpprl.begin(), p.grpprl.end());
             if (papx.size() % 2) papx.push_back(0);
             top = (top - (papx.size() + 1)) & ~std::size_t{1};
@@ -194,73 +194,73 @@ inline std::vector<std::uint8_t> build(const Doc6& d) {
             std::copy(papx.begin(), papx.end(), page.begin() + top + 1);
             page[4 * (cpara + 1) + 7 * i] = static_cast<std::uint8_t>(top / 2);
         }
-        if (cpara > 0) put32(page, 4 * cpara, previous);
+        if (cpara > 0) Put32(page, 4 * cpara, previous);
         page[511] = static_cast<std::uint8_t>(cpara);
         s.insert(s.end(), page.begin(), page.end());
     }
     const auto pair = [&](std::size_t at, const std::vector<std::uint8_t>& data) {
         if (data.empty()) return;
-        put32(s, at, static_cast<std::uint32_t>(s.size()));
-        put32(s, at + 4, static_cast<std::uint32_t>(data.size()));
+        Put32(s, at, static_cast<std::uint32_t>(s.size()));
+        Put32(s, at + 4, static_cast<std::uint32_t>(data.size()));
         s.insert(s.end(), data.begin(), data.end());
     };
     // Bin tables: one page each, answering for all of the text.
     {
         std::vector<std::uint8_t> chp, pap;
         if (!d.runs.empty()) {
-            add32(chp, kTextStart);
-            add32(chp, fcMac);
-            add16(chp, chpPage);
+            Add32(chp, kTextStart);
+            Add32(chp, fcMac);
+            Add16(chp, chpPage);
         }
         if (!d.paragraphs.empty()) {
-            add32(pap, kTextStart);
-            add32(pap, fcMac);
-            add16(pap, papPage);
+            Add32(pap, kTextStart);
+            Add32(pap, fcMac);
+            Add16(pap, papPage);
         }
         pair(kFibBteChpx, chp);
         pair(kFibBtePapx, pap);
-        put16(s, kFibCpnBteChp, d.runs.empty() ? 0 : 1);
-        put16(s, kFibCpnBteChp + 2, d.paragraphs.empty() ? 0 : 1);
+        Put16(s, kFibCpnBteChp, d.runs.empty() ? 0 : 1);
+        Put16(s, kFibCpnBteChp + 2, d.paragraphs.empty() ? 0 : 1);
     }
     // Stylesheet: STSHI (cstd, cbSTDBaseInFile 8), then the STDs.
     if (!d.styles.empty()) {
         std::vector<std::uint8_t> st;
         std::uint16_t cstd = 0;
         for (const Style6& style : d.styles) cstd = std::max<std::uint16_t>(cstd, style.istd + 1);
-        add16(st, 14);
-        add16(st, cstd);
-        add16(st, 8);
+        Add16(st, 14);
+        Add16(st, cstd);
+        Add16(st, 8);
         st.resize(2 + 14, 0);
         for (std::uint16_t istd = 0; istd < cstd; ++istd) {
             const Style6* style = nullptr;
             for (const Style6& candidate : d.styles)
                 if (candidate.istd == istd) style = &candidate;
             if (style == nullptr) {
-                add16(st, 0);
+                Add16(st, 0);
                 continue;
             }
             std::vector<std::uint8_t> std;
-            add16(std, style->sti);
-            add16(std, style->sgc | (style->base << 4));
-            add16(std, (style->sgc == 1 ? 2 : 1) | (istd << 4));
-            add16(std, 0);
+            Add16(std, style->sti);
+            Add16(std, style->sgc | (style->base << 4));
+            Add16(std, (style->sgc == 1 ? 2 : 1) | (istd << 4));
+            Add16(std, 0);
             std.push_back(static_cast<std::uint8_t>(style->name.size()));
             std.insert(std.end(), style->name.begin(), style->name.end());
             std.push_back(0);
             const auto upx = [&](const std::vector<std::uint8_t>& data) {
                 if (std.size() % 2) std.push_back(0);
-                add16(std, static_cast<std::uint32_t>(data.size()));
+                Add16(std, static_cast<std::uint32_t>(data.size()));
                 std.insert(std.end(), data.begin(), data.end());
             };
             if (style->sgc == 1) {
                 std::vector<std::uint8_t> papx;
-                add16(papx, istd);
+                Add16(papx, istd);
                 papx.insert(papx.end(), style->papx.begin(), style->papx.end());
                 upx(papx);
             }
             upx(style->chpx);
             if (std.size() % 2) std.push_back(0);
-            add16(st, static_cast<std::uint32_t>(std.size()));
+            Add16(st, static_cast<std::uint32_t>(std.size()));
             st.insert(st.end(), std.begin(), std.end());
         }
         pair(kFibStshf, st);
@@ -271,22 +271,22 @@ inline std::vector<std::uint8_t> build(const Doc6& d) {
             const std::size_t size = 6 + font.name.size() + 1;
             ffn.push_back(static_cast<std::uint8_t>(size - 1));
             ffn.push_back(0x16);
-            add16(ffn, 400);
+            Add16(ffn, 400);
             ffn.push_back(font.chs);
             ffn.push_back(0);
             ffn.insert(ffn.end(), font.name.begin(), font.name.end());
             ffn.push_back(0);
         }
-        put16(ffn, 0, static_cast<std::uint32_t>(ffn.size()));
+        Put16(ffn, 0, static_cast<std::uint32_t>(ffn.size()));
         pair(kFibFfn, ffn);
     }
     const auto notes = [&](const Notes6& n, std::size_t refAt, std::size_t txtAt) {
         if (n.refCps.empty()) return;
         std::vector<std::uint8_t> ref, txt;
-        for (std::uint32_t cp : n.refCps) add32(ref, cp);
-        add32(ref, ccpText + 1);
-        for (std::size_t i = 0; i < n.refCps.size(); ++i) add16(ref, 1);
-        for (std::uint32_t cp : n.textCps) add32(txt, cp);
+        for (std::uint32_t cp : n.refCps) Add32(ref, cp);
+        Add32(ref, ccpText + 1);
+        for (std::size_t i = 0; i < n.refCps.size(); ++i) Add16(ref, 1);
+        for (std::uint32_t cp : n.textCps) Add32(txt, cp);
         pair(refAt, ref);
         pair(txtAt, txt);
     };
@@ -294,13 +294,13 @@ inline std::vector<std::uint8_t> build(const Doc6& d) {
     notes(d.endnotes, 466, 474);
     if (!d.sectionEnds.empty()) {
         std::vector<std::uint8_t> sed;
-        add32(sed, 0);
-        for (std::uint32_t cp : d.sectionEnds) add32(sed, cp);
+        Add32(sed, 0);
+        for (std::uint32_t cp : d.sectionEnds) Add32(sed, cp);
         for (std::size_t i = 0; i < d.sectionEnds.size(); ++i) {
-            add16(sed, 0);
-            add32(sed, 0xFFFFFFFF);
-            add16(sed, 0);
-            add32(sed, 0);
+            Add16(sed, 0);
+            Add32(sed, 0xFFFFFFFF);
+            Add16(sed, 0);
+            Add32(sed, 0);
         }
         pair(kFibPlcfSed, sed);
     }
@@ -308,19 +308,19 @@ inline std::vector<std::uint8_t> build(const Doc6& d) {
         std::vector<std::uint8_t> clx;
         for (const auto& grpprl : d.prcs) {
             clx.push_back(1);
-            add16(clx, static_cast<std::uint32_t>(grpprl.size()));
+            Add16(clx, static_cast<std::uint32_t>(grpprl.size()));
             clx.insert(clx.end(), grpprl.begin(), grpprl.end());
         }
         clx.push_back(2);
         const std::size_t n = d.pieceLengths.size();
-        add32(clx, static_cast<std::uint32_t>(4 * (n + 1) + 8 * n));
+        Add32(clx, static_cast<std::uint32_t>(4 * (n + 1) + 8 * n));
         std::uint32_t at = 0;
-        add32(clx, 0);
-        for (std::uint32_t length : d.pieceLengths) add32(clx, at += length);
+        Add32(clx, 0);
+        for (std::uint32_t length : d.pieceLengths) Add32(clx, at += length);
         for (std::size_t i = 0; i < n; ++i) {
-            add16(clx, 0);
-            add32(clx, pieceFcs[i]);
-            add16(clx, i < d.piecePrms.size() ? d.piecePrms[i] : 0);
+            Add16(clx, 0);
+            Add32(clx, pieceFcs[i]);
+            Add16(clx, i < d.piecePrms.size() ? d.piecePrms[i] : 0);
         }
         pair(kFibClx, clx);
     }

@@ -31,7 +31,7 @@ std::vector<BinEntry> readBinTable(std::span<const std::uint8_t> table, std::uin
                                    const std::string& displayName) {
     std::vector<BinEntry> entries;
     if (lcb == 0) return entries;
-    if (!fitsIn(fc, lcb, table.size()) || lcb < 4 || (lcb - 4) % 8 != 0) {
+    if (!FitsIn(fc, lcb, table.size()) || lcb < 4 || (lcb - 4) % 8 != 0) {
         throw SourceError(
             displayName, "the " + what + " bin table is damaged: it does not fit the table stream");
     }
@@ -39,8 +39,8 @@ std::vector<BinEntry> readBinTable(std::span<const std::uint8_t> table, std::uin
     entries.reserve(n);
     const std::size_t pnStart = fc + (n + 1) * 4;
     for (std::size_t i = 0; i < n; ++i) {
-        entries.push_back({readU32(table, pnStart + 4 * i) & 0x3FFFFF, readU32(table, fc + 4 * i),
-                           readU32(table, fc + 4 * (i + 1))});
+        entries.push_back({ReadU32(table, pnStart + 4 * i) & 0x3FFFFF, ReadU32(table, fc + 4 * i),
+                           ReadU32(table, fc + 4 * (i + 1))});
     }
     return entries;
 }
@@ -50,14 +50,14 @@ std::vector<BinEntry> readBinTable(std::span<const std::uint8_t> table, std::uin
 // the bin's range. Text or another structure passes this only by a rare accident.
 bool pageAnswers(std::span<const std::uint8_t> wordDocument, std::uint64_t pn,
                  std::size_t entrySize, std::uint32_t binStart, std::uint32_t binEnd) {
-    if (!fitsIn(pn * kFkpSize, kFkpSize, wordDocument.size())) return false;
+    if (!FitsIn(pn * kFkpSize, kFkpSize, wordDocument.size())) return false;
     const auto page = wordDocument.subspan(static_cast<std::size_t>(pn) * kFkpSize, kFkpSize);
     const std::size_t count = page[kFkpSize - 1];
     if (count == 0 || (count + 1) * 4 + count * entrySize > kFkpSize - 1) return false;
     for (std::size_t i = 0; i < count; ++i) {
-        if (readU32(page, 4 * (i + 1)) < readU32(page, 4 * i)) return false;
+        if (ReadU32(page, 4 * (i + 1)) < ReadU32(page, 4 * i)) return false;
     }
-    return readU32(page, 0) < binEnd && readU32(page, 4 * count) > binStart;
+    return ReadU32(page, 0) < binEnd && ReadU32(page, 4 * count) > binStart;
 }
 
 // Finds each bin's FKP page. Some writers store the page numbers of files over 32 MiB cut to
@@ -79,7 +79,7 @@ std::vector<std::span<const std::uint8_t>> fkpPages(std::span<const std::uint8_t
         if (!pageAnswers(wordDocument, pn, entrySize, bin.fcStart, bin.fcEnd)) {
             ++lost;
             for (std::uint64_t candidate = (pn & (kCut - 1)) + kCut;
-                 fitsIn(candidate * kFkpSize, kFkpSize, wordDocument.size()); candidate += kCut) {
+                 FitsIn(candidate * kFkpSize, kFkpSize, wordDocument.size()); candidate += kCut) {
                 if (candidate != pn &&
                     pageAnswers(wordDocument, candidate, entrySize, bin.fcStart, bin.fcEnd)) {
                     pn = candidate;
@@ -95,7 +95,7 @@ std::vector<std::span<const std::uint8_t>> fkpPages(std::span<const std::uint8_t
             pages.emplace_back();  // its text keeps the styles' formatting alone
             continue;
         }
-        if (!fitsIn(pn * kFkpSize, kFkpSize, wordDocument.size())) {
+        if (!FitsIn(pn * kFkpSize, kFkpSize, wordDocument.size())) {
             throw SourceError(displayName, "the " + what + " table is damaged: page " +
                                                std::to_string(pn) +
                                                " lies beyond the WordDocument stream");
@@ -172,7 +172,7 @@ void Formatting::Impl::readCharacterTable(const Fib& fib,
             static_cast<std::size_t>(pages[b].data() - wordDocument.data()) / kFkpSize,
             CharDelta::fromGrpprl);
     }
-    sortRuns(tables.charRuns);
+    SortRuns(tables.charRuns);
 }
 
 // [MS-DOC] PlcBtePapx and its PapxFkp pages. PapxInFkp at 2 * bOffset: cb; when cb is 0, cb'
@@ -195,16 +195,16 @@ void Formatting::Impl::readParagraphTable(const Fib& fib,
                                return std::pair{at + 2, 2 * std::size_t{fkp[at + 1]}};
                            });
     }
-    sortRuns(tables.paraRuns);
+    SortRuns(tables.paraRuns);
 }
 
 Formatting::Formatting(const Fib& fib, std::span<const std::uint8_t> wordDocument,
                        std::span<const std::uint8_t> table, std::string displayName)
     : impl_(std::make_unique<Impl>(std::move(displayName))) {
     Impl& d = *impl_;
-    d.tables.styles = readStylesheet(table, fib.fcStshf, fib.lcbStshf, d.tables.displayName);
+    d.tables.styles = ReadStylesheet(table, fib.fcStshf, fib.lcbStshf, d.tables.displayName);
     d.tables.resolveStyles([](const Style& style, std::size_t istd) {
-        std::string name = displayStyleName(builtinStyleName(style.sti));
+        std::string name = DisplayStyleName(builtinStyleName(style.sti));
         return name.empty() ? "Style " + std::to_string(istd) : name;
     });
     try {
@@ -228,7 +228,7 @@ Formatting::Formatting(const Fib& fib, std::span<const std::uint8_t> wordDocumen
 // ixchSzAlt, panose and fs. Only whether a font is a symbol font matters here.
 void Formatting::Impl::readFonts(const Fib& fib, std::span<const std::uint8_t> table) {
     if (fib.lcbSttbfFfn == 0) return;
-    if (!fitsIn(fib.fcSttbfFfn, fib.lcbSttbfFfn, table.size()) || fib.lcbSttbfFfn < 4) {
+    if (!FitsIn(fib.fcSttbfFfn, fib.lcbSttbfFfn, table.size()) || fib.lcbSttbfFfn < 4) {
         warnings.push_back(
             "the font table lies outside the table stream; symbol fonts read as "
             "text");
@@ -236,33 +236,33 @@ void Formatting::Impl::readFonts(const Fib& fib, std::span<const std::uint8_t> t
     }
     const auto sttb = table.subspan(fib.fcSttbfFfn, fib.lcbSttbfFfn);
     std::size_t pos = 0;
-    const bool extended = readU16(sttb, 0) == 0xFFFF;
+    const bool extended = ReadU16(sttb, 0) == 0xFFFF;
     if (extended) pos += 2;
     if (pos + 4 > sttb.size()) return;
-    const std::size_t count = readU16(sttb, pos);
+    const std::size_t count = ReadU16(sttb, pos);
     pos += 4;  // cData, cbExtra
     for (std::size_t i = 0; i < count; ++i) {
         std::size_t size = 0;
         if (extended) {
             if (pos + 2 > sttb.size()) break;
-            size = readU16(sttb, pos);
+            size = ReadU16(sttb, pos);
             pos += 2;
         } else {
             if (pos + 1 > sttb.size()) break;
             size = sttb[pos++];
         }
-        if (!fitsIn(pos, size, sttb.size())) {
+        if (!FitsIn(pos, size, sttb.size())) {
             warnings.push_back("the font table is cut short; symbol fonts after font " +
                                std::to_string(i) + " read as text");
             break;
         }
         std::string name;
         for (std::size_t at = pos + 39; at + 1 < pos + size; at += 2) {
-            const std::uint16_t c = readU16(sttb, at);
+            const std::uint16_t c = ReadU16(sttb, at);
             if (c == 0) break;
             name += c < 0x80 ? static_cast<char>(c) : '?';
         }
-        fonts.push_back(symbolFontNamed(name));
+        fonts.push_back(SymbolFontNamed(name));
         pos += size;
     }
 }

@@ -17,13 +17,13 @@ constexpr std::size_t kLfoLvlSize = 8;
 // Size of the LVL at pos ([MS-DOC] LVL: LVLF, grpprlPapx, grpprlChpx, xst number text), or 0
 // when it reaches beyond bytes.
 std::size_t lvlSize(std::span<const std::uint8_t> bytes, std::size_t pos) {
-    if (!fitsIn(pos, kLvlfSize, bytes.size())) return 0;
+    if (!FitsIn(pos, kLvlfSize, bytes.size())) return 0;
     const std::size_t cbChpx = bytes[pos + 24];
     const std::size_t cbPapx = bytes[pos + 25];
     const std::size_t xst = pos + kLvlfSize + cbPapx + cbChpx;
-    if (!fitsIn(xst, 2, bytes.size())) return 0;
-    const std::size_t size = kLvlfSize + cbPapx + cbChpx + 2 + 2 * std::size_t{readU16(bytes, xst)};
-    return fitsIn(pos, size, bytes.size()) ? size : 0;
+    if (!FitsIn(xst, 2, bytes.size())) return 0;
+    const std::size_t size = kLvlfSize + cbPapx + cbChpx + 2 + 2 * std::size_t{ReadU16(bytes, xst)};
+    return FitsIn(pos, size, bytes.size()) ? size : 0;
 }
 
 }  // namespace
@@ -36,8 +36,8 @@ ListTables::ListTables(std::span<const std::uint8_t> table, std::uint32_t fcLst,
     };
     std::unordered_map<std::int32_t, std::int32_t> listByLsid;
     if (lcbLst >= 2) {
-        if (!fitsIn(fcLst, lcbLst, table.size())) damaged("it lies beyond the table stream");
-        const std::size_t cLst = readU16(table, fcLst);
+        if (!FitsIn(fcLst, lcbLst, table.size())) damaged("it lies beyond the table stream");
+        const std::size_t cLst = ReadU16(table, fcLst);
         if (cLst * kLstfSize > lcbLst - 2) damaged("it claims more lists than it holds");
         lists_.resize(cLst);
         // The LVLs follow the PlfLst directly, list after list, level after level.
@@ -45,7 +45,7 @@ ListTables::ListTables(std::span<const std::uint8_t> table, std::uint32_t fcLst,
         for (std::size_t i = 0; i < cLst; ++i) {
             const std::size_t lstf = fcLst + 2 + i * kLstfSize;
             List& list = lists_[i];
-            list.lsid = readI32(table, lstf);
+            list.lsid = ReadI32(table, lstf);
             list.levelCount = (table[lstf + 26] & 0x01) ? 1 : 9;  // fSimpleList
             for (std::size_t level = 0; level < list.levelCount; ++level) {
                 const std::size_t size = lvlSize(table, lvl);
@@ -60,17 +60,17 @@ ListTables::ListTables(std::span<const std::uint8_t> table, std::uint32_t fcLst,
         }
     }
     if (lcbLfo >= 4) {
-        if (!fitsIn(fcLfo, lcbLfo, table.size()))
+        if (!FitsIn(fcLfo, lcbLfo, table.size()))
             damaged("the list overrides lie beyond the table stream");
         const auto plf = table.subspan(fcLfo, lcbLfo);
-        const std::size_t lfoMac = readU32(plf, 0);
+        const std::size_t lfoMac = ReadU32(plf, 0);
         if (lfoMac > (plf.size() - 4) / kLfoSize)
             damaged("it claims more list overrides than it holds");
         overrides_.resize(lfoMac);
         for (std::size_t i = 0; i < lfoMac; ++i) {
             Override& lfo = overrides_[i];
             lfo.nfc.fill(-1);
-            const auto found = listByLsid.find(readI32(plf, 4 + i * kLfoSize));
+            const auto found = listByLsid.find(ReadI32(plf, 4 + i * kLfoSize));
             if (found != listByLsid.end()) lfo.list = found->second;
         }
         // LFOData, one per LFO: a cp, then clfolvl LFOLVLs, each with an LVL when fFormatting
@@ -79,15 +79,15 @@ ListTables::ListTables(std::span<const std::uint8_t> table, std::uint32_t fcLst,
         std::size_t pos = 4 + lfoMac * kLfoSize;
         for (std::size_t i = 0; i < lfoMac; ++i) {
             const std::size_t clfolvl = plf[4 + i * kLfoSize + 12];
-            if (!fitsIn(pos, 4, plf.size())) break;
+            if (!FitsIn(pos, 4, plf.size())) break;
             pos += 4;
             bool cut = false;
             for (std::size_t k = 0; k < clfolvl && !cut; ++k) {
-                if (!fitsIn(pos, kLfoLvlSize, plf.size())) {
+                if (!FitsIn(pos, kLfoLvlSize, plf.size())) {
                     cut = true;
                     break;
                 }
-                const std::uint32_t flags = readU32(plf, pos + 4);
+                const std::uint32_t flags = ReadU32(plf, pos + 4);
                 const std::size_t ilvl = flags & 0x0F;
                 pos += kLfoLvlSize;
                 if (flags & 0x20) {  // fFormatting: an LVL follows

@@ -7,12 +7,12 @@ namespace tagloom::doc {
 namespace {
 
 std::uint16_t operandU16(const Prl& prl) {
-    return prl.operand.size() >= 2 ? readU16(prl.operand, 0) : 0;
+    return prl.operand.size() >= 2 ? ReadU16(prl.operand, 0) : 0;
 }
 
 std::int32_t operandI32(const Prl& prl) {
     if (prl.operand.size() < 4) return 0;
-    return readI32(prl.operand, 0);
+    return ReadI32(prl.operand, 0);
 }
 
 std::int8_t flag(const Prl& prl) {
@@ -26,7 +26,7 @@ T later(T first, T later, T keep) {
 
 }  // namespace
 
-Toggle toggleFromOperand(std::uint8_t operand) {
+Toggle ToggleFromOperand(std::uint8_t operand) {
     switch (operand) {
         case 0x00:
             return Toggle::Off;
@@ -43,7 +43,7 @@ Toggle toggleFromOperand(std::uint8_t operand) {
     }
 }
 
-bool applyToggle(Toggle toggle, bool beneath) {
+bool ApplyToggle(Toggle toggle, bool beneath) {
     switch (toggle) {
         case Toggle::Off:
             return false;
@@ -57,7 +57,7 @@ bool applyToggle(Toggle toggle, bool beneath) {
     return beneath;
 }
 
-Toggle composeToggles(Toggle first, Toggle later) {
+Toggle ComposeToggles(Toggle first, Toggle later) {
     if (later == Toggle::Keep) return first;
     if (later != Toggle::Flip) return later;
     switch (first) {
@@ -73,7 +73,7 @@ Toggle composeToggles(Toggle first, Toggle later) {
     return Toggle::Keep;
 }
 
-std::uint8_t underlineFromKul(std::uint8_t kul) {
+std::uint8_t UnderlineFromKul(std::uint8_t kul) {
     switch (kul) {
         case 0:
             return UnderlineNone;
@@ -95,19 +95,19 @@ std::uint8_t underlineFromKul(std::uint8_t kul) {
 void CharDelta::apply(const Prl& prl) {
     switch (prl.sprm) {
         case sprm::CFBold:
-            bold = toggleFromOperand(prl.operand[0]);
+            bold = ToggleFromOperand(prl.operand[0]);
             break;
         case sprm::CFItalic:
-            italic = toggleFromOperand(prl.operand[0]);
+            italic = ToggleFromOperand(prl.operand[0]);
             break;
         case sprm::CFSmallCaps:
-            smallCaps = toggleFromOperand(prl.operand[0]);
+            smallCaps = ToggleFromOperand(prl.operand[0]);
             break;
         case sprm::CFVanish:
-            vanish = toggleFromOperand(prl.operand[0]);
+            vanish = ToggleFromOperand(prl.operand[0]);
             break;
         case sprm::CKul:
-            underline = underlineFromKul(prl.operand[0]);
+            underline = UnderlineFromKul(prl.operand[0]);
             break;
         case sprm::CFSpec:
             special = flag(prl);
@@ -119,7 +119,7 @@ void CharDelta::apply(const Prl& prl) {
             istd = operandU16(prl);
             break;
         case sprm::CFRMarkDel:
-            deleted = toggleFromOperand(prl.operand[0]);
+            deleted = ToggleFromOperand(prl.operand[0]);
             break;
         case sprm::CRgFtc0:
             ftc = operandU16(prl);
@@ -141,21 +141,21 @@ void CharDelta::apply(const Prl& prl) {
 
 CharDelta CharDelta::fromGrpprl(std::span<const std::uint8_t> grpprl) {
     CharDelta delta;
-    forEachPrl(grpprl, [&](const Prl& prl) { delta.apply(prl); });
+    ForEachPrl(grpprl, [&](const Prl& prl) { delta.apply(prl); });
     return delta;
 }
 
 CharDelta CharDelta::then(const CharDelta& next) const {
     CharDelta out;
-    out.bold = composeToggles(bold, next.bold);
-    out.italic = composeToggles(italic, next.italic);
-    out.smallCaps = composeToggles(smallCaps, next.smallCaps);
-    out.vanish = composeToggles(vanish, next.vanish);
+    out.bold = ComposeToggles(bold, next.bold);
+    out.italic = ComposeToggles(italic, next.italic);
+    out.smallCaps = ComposeToggles(smallCaps, next.smallCaps);
+    out.vanish = ComposeToggles(vanish, next.vanish);
     out.underline = later<std::int16_t>(underline, next.underline, -1);
     out.special = later<std::int8_t>(special, next.special, -1);
     out.ole2 = later<std::int8_t>(ole2, next.ole2, -1);
     out.istd = later<std::int32_t>(istd, next.istd, -1);
-    out.deleted = composeToggles(deleted, next.deleted);
+    out.deleted = ComposeToggles(deleted, next.deleted);
     out.ftc = later<std::int32_t>(ftc, next.ftc, -1);
     out.symbolFtc = later<std::int32_t>(symbolFtc, next.symbolFtc, -1);
     out.symbolChar = next.symbolFtc >= 0 ? next.symbolChar : symbolChar;
@@ -163,14 +163,14 @@ CharDelta CharDelta::then(const CharDelta& next) const {
 }
 
 CharProps CharDelta::applyTo(CharProps props) const {
-    props.format.bold = applyToggle(bold, props.format.bold);
-    props.format.italic = applyToggle(italic, props.format.italic);
-    props.format.smallCaps = applyToggle(smallCaps, props.format.smallCaps);
-    props.vanished = applyToggle(vanish, props.vanished);
+    props.format.bold = ApplyToggle(bold, props.format.bold);
+    props.format.italic = ApplyToggle(italic, props.format.italic);
+    props.format.smallCaps = ApplyToggle(smallCaps, props.format.smallCaps);
+    props.vanished = ApplyToggle(vanish, props.vanished);
     if (underline >= 0) props.format.underline = static_cast<std::uint8_t>(underline);
     if (special >= 0) props.special = special != 0;
     if (ole2 >= 0) props.ole2 = ole2 != 0;
-    props.deleted = applyToggle(deleted, props.deleted);
+    props.deleted = ApplyToggle(deleted, props.deleted);
     if (ftc >= 0) props.ftc = ftc;
     if (symbolFtc >= 0) {
         props.symbolFtc = symbolFtc;
@@ -209,7 +209,7 @@ void ParaDelta::apply(const Prl& prl) {
 
 ParaDelta ParaDelta::fromGrpprl(std::span<const std::uint8_t> grpprl) {
     ParaDelta delta;
-    forEachPrl(grpprl, [&](const Prl& prl) { delta.apply(prl); });
+    ForEachPrl(grpprl, [&](const Prl& prl) { delta.apply(prl); });
     return delta;
 }
 

@@ -13,13 +13,13 @@ namespace tagloom::doc {
 // 0 and 1 set it, 0x80 keeps the style's value, 0x81 inverts it.
 enum class Toggle : std::uint8_t { Keep, Off, On, Flip };
 
-Toggle toggleFromOperand(std::uint8_t operand);
-bool applyToggle(Toggle toggle, bool beneath);
+Toggle ToggleFromOperand(std::uint8_t operand);
+bool ApplyToggle(Toggle toggle, bool beneath);
 // The effect of first, then later on top of it (a style on top of its base).
-Toggle composeToggles(Toggle first, Toggle later);
+Toggle ComposeToggles(Toggle first, Toggle later);
 
 // Word's underline numbers (wdUnderline) for a Kul value of sprmCKul.
-std::uint8_t underlineFromKul(std::uint8_t kul);
+std::uint8_t UnderlineFromKul(std::uint8_t kul);
 
 // The character properties one grpprl changes, relative to what lies beneath it: within one
 // grpprl the last sprm for a property wins, since every toggle operand refers to the style

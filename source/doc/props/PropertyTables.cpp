@@ -4,10 +4,10 @@
 
 namespace tagloom::doc {
 
-std::string shownStyleName(const std::string& stored, std::uint16_t sti) {
+std::string ShownStyleName(const std::string& stored, std::uint16_t sti) {
     if (sti == kStiUser || stored.empty()) return stored;
     const std::size_t comma = stored.find(',');
-    const std::string shown = displayStyleName(std::string_view(stored).substr(0, comma));
+    const std::string shown = DisplayStyleName(std::string_view(stored).substr(0, comma));
     return comma == std::string::npos ? shown : shown + stored.substr(comma);
 }
 
@@ -17,8 +17,8 @@ std::span<const std::uint8_t> PrcIndex::grpprl(std::span<const std::uint8_t> clx
         prcs_.clear();
         std::size_t pos = 0;
         while (pos + 3 <= clx.size() && clx[pos] == 0x01) {
-            const auto cb = static_cast<std::int16_t>(readU16(clx, pos + 1));
-            if (cb < 0 || !fitsIn(pos + 3, static_cast<std::size_t>(cb), clx.size())) break;
+            const auto cb = static_cast<std::int16_t>(ReadU16(clx, pos + 1));
+            if (cb < 0 || !FitsIn(pos + 3, static_cast<std::size_t>(cb), clx.size())) break;
             prcs_.emplace_back(static_cast<std::uint32_t>(pos + 3), static_cast<std::uint32_t>(cb));
             pos += 3 + static_cast<std::size_t>(cb);
         }

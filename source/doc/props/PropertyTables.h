@@ -45,7 +45,7 @@ struct ParaRunEntry {
 };
 
 template <typename Entry>
-void sortRuns(std::vector<Entry>& runs) {
+void SortRuns(std::vector<Entry>& runs) {
     const auto byStart = [](const Entry& a, const Entry& b) { return a.fcStart < b.fcStart; };
     if (!std::is_sorted(runs.begin(), runs.end(), byStart))
         std::stable_sort(runs.begin(), runs.end(), byStart);
@@ -53,7 +53,7 @@ void sortRuns(std::vector<Entry>& runs) {
 
 // Index of the run holding fc, or runs.size().
 template <typename Entry>
-std::size_t findRun(const std::vector<Entry>& runs, std::uint32_t fc) {
+std::size_t FindRun(const std::vector<Entry>& runs, std::uint32_t fc) {
     auto it =
         std::upper_bound(runs.begin(), runs.end(), fc,
                          [](std::uint32_t value, const Entry& e) { return value < e.fcStart; });
@@ -64,7 +64,7 @@ std::size_t findRun(const std::vector<Entry>& runs, std::uint32_t fc) {
 
 // The name Word shows for a style: built-in styles are stored under internal names
 // ("heading 1") and shown capitalised; aliases after a comma ("heading 1,h1") stay as stored.
-std::string shownStyleName(const std::string& stored, std::uint16_t sti);
+std::string ShownStyleName(const std::string& stored, std::uint16_t sti);
 
 // The Prc entries at the start of a CLX (clxt 0x01, cbGrpprl, GrpPrl), which a Prm1 names by
 // index; scanned once for each CLX asked about.
@@ -142,7 +142,7 @@ public:
             } else {
                 paragraphStyleChar[istd] = chainChar[istd].applyTo(CharProps{});
             }
-            std::string name = shownStyleName(style.name, style.sti);
+            std::string name = ShownStyleName(style.name, style.sti);
             if (name.empty()) name = unnamed(style, istd);
             names[istd] = std::move(name);
         }
@@ -173,7 +173,7 @@ public:
     Para paragraphDelta(std::uint32_t fcMark, std::uint16_t& istd) const {
         Para direct;
         istd = kIstdNormal;
-        const std::size_t run = findRun(paraRuns, fcMark);
+        const std::size_t run = FindRun(paraRuns, fcMark);
         if (run < paraRuns.size()) {
             istd = paraRuns[run].istd;
             direct = paraRuns[run].delta;
@@ -249,8 +249,8 @@ public:
         for (std::size_t i = 0; i < crun; ++i) {
             // The bin table decides which page answers for an FC; fast-saved files leave
             // runs on older pages that later pages supersede.
-            const std::uint32_t fcStart = std::max(readU32(fkp, 4 * i), binStart);
-            const std::uint32_t fcEnd = std::min(readU32(fkp, 4 * (i + 1)), binEnd);
+            const std::uint32_t fcStart = std::max(ReadU32(fkp, 4 * i), binStart);
+            const std::uint32_t fcEnd = std::min(ReadU32(fkp, 4 * (i + 1)), binEnd);
             const std::uint8_t offset = fkp[(crun + 1) * 4 + i];
             if (fcEnd <= fcStart) continue;
             if (offset != 0 && deltaAt[offset] == 0) {
@@ -282,8 +282,8 @@ public:
                                                std::to_string(cpara) + " paragraphs");
         }
         for (std::size_t i = 0; i < cpara; ++i) {
-            const std::uint32_t fcStart = std::max(readU32(fkp, 4 * i), binStart);
-            const std::uint32_t fcEnd = std::min(readU32(fkp, 4 * (i + 1)), binEnd);
+            const std::uint32_t fcStart = std::max(ReadU32(fkp, 4 * i), binStart);
+            const std::uint32_t fcEnd = std::min(ReadU32(fkp, 4 * (i + 1)), binEnd);
             if (fcEnd <= fcStart) continue;
             ParaRunEntry<Para> run{fcStart, fcEnd, kIstdNormal, Para{}};
             const std::size_t at = std::size_t{fkp[(cpara + 1) * 4 + i * bxSize]} * 2;
@@ -295,7 +295,7 @@ public:
                                           std::to_string(pn) + " reaches beyond its page");
                 }
                 if (size >= 2) {
-                    run.istd = readU16(fkp, start);
+                    run.istd = ReadU16(fkp, start);
                     run.delta = Para::fromGrpprl(fkp.subspan(start + 2, size - 2));
                 }
             }

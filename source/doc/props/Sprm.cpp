@@ -2,7 +2,7 @@
 
 namespace tagloom::doc {
 
-std::size_t sprmOperandSize(std::uint16_t code, std::span<const std::uint8_t> rest) {
+std::size_t SprmOperandSize(std::uint16_t code, std::span<const std::uint8_t> rest) {
     switch (code >> 13) {  // spra, [MS-DOC] Sprm
         case 0:
         case 1:
@@ -22,7 +22,7 @@ std::size_t sprmOperandSize(std::uint16_t code, std::span<const std::uint8_t> re
     if (code == sprm::TDefTable) {
         // TDefTableOperand.cb counts the bytes after it, plus one.
         if (rest.size() < 2) return 0;
-        const std::size_t cb = readU16(rest, 0);
+        const std::size_t cb = ReadU16(rest, 0);
         return cb == 0 ? 2 : cb + 1;
     }
     if (rest.empty()) return 0;

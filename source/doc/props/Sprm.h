@@ -44,7 +44,7 @@ inline constexpr std::uint16_t TDefTable = 0xD608;
 // Size in bytes of the operand that follows sprm, given the bytes after the sprm; 0 when those
 // bytes are too short to tell a variable-length operand's size. spra 6 operands count their
 // length byte; sprmTDefTable has a 2-byte length and sprmPChgTabs may use the 255 escape.
-std::size_t sprmOperandSize(std::uint16_t sprm, std::span<const std::uint8_t> rest);
+std::size_t SprmOperandSize(std::uint16_t sprm, std::span<const std::uint8_t> rest);
 
 // One Prl ([MS-DOC] Prl): a sprm and its operand, the length byte(s) of a variable-length
 // operand included. Word 97 sprms are 2 bytes; Word 6's are 1 byte.
@@ -61,13 +61,13 @@ using Prl = BasicPrl<std::uint16_t>;
 // or a Prl cut short by the end of the grpprl ends the walk: Word writes padding and truncated
 // tails into some grpprls.
 template <typename Code, typename OperandSize, typename Visit>
-void walkGrpprl(std::span<const std::uint8_t> grpprl, OperandSize&& operandSize, Visit&& visit) {
+void WalkGrpprl(std::span<const std::uint8_t> grpprl, OperandSize&& operandSize, Visit&& visit) {
     static_assert(sizeof(Code) == 1 || sizeof(Code) == 2);
     std::size_t pos = 0;
     while (grpprl.size() - pos >= sizeof(Code)) {
         Code code;
         if constexpr (sizeof(Code) == 2) {
-            code = readU16(grpprl, pos);
+            code = ReadU16(grpprl, pos);
         } else {
             code = grpprl[pos];
         }
@@ -82,11 +82,11 @@ void walkGrpprl(std::span<const std::uint8_t> grpprl, OperandSize&& operandSize,
 
 // Calls visit(const Prl&) for each Prl of a Word 97 grpprl in order.
 template <typename Visit>
-void forEachPrl(std::span<const std::uint8_t> grpprl, Visit&& visit) {
-    walkGrpprl<std::uint16_t>(
+void ForEachPrl(std::span<const std::uint8_t> grpprl, Visit&& visit) {
+    WalkGrpprl<std::uint16_t>(
         grpprl,
         [](std::uint16_t code, std::span<const std::uint8_t> rest) -> std::optional<std::size_t> {
-            const std::size_t size = sprmOperandSize(code, rest);
+            const std::size_t size = SprmOperandSize(code, rest);
             if (size == 0) return std::nullopt;
             return size;
         },

@@ -22,21 +22,21 @@ Style readStd(std::span<const std::uint8_t> std, std::size_t cbStdBase, std::siz
     }
     Style style;
     style.defined = true;
-    style.sti = readU16(std, 0) & 0x0FFF;
-    const std::uint16_t stkAndBase = readU16(std, 2);
+    style.sti = ReadU16(std, 0) & 0x0FFF;
+    const std::uint16_t stkAndBase = ReadU16(std, 2);
     style.stk = stkAndBase & 0x000F;
     style.istdBase = stkAndBase >> 4;
-    const std::size_t cupx = readU16(std, 4) & 0x000F;
+    const std::size_t cupx = ReadU16(std, 4) & 0x000F;
 
     // xstzName: a count of UTF-16 units, the units, a terminating zero.
     std::size_t pos = cbStdBase;
-    const std::size_t cch = readU16(std, pos);
+    const std::size_t cch = ReadU16(std, pos);
     pos += 2;
-    if (!fitsIn(pos, 2 * cch, std.size())) damaged(displayName, which + " reaches beyond its name");
+    if (!FitsIn(pos, 2 * cch, std.size())) damaged(displayName, which + " reaches beyond its name");
     std::u16string name16(cch, u'\0');
     for (std::size_t i = 0; i < cch; ++i)
-        name16[i] = static_cast<char16_t>(readU16(std, pos + 2 * i));
-    style.name = utf8::fromUtf16(name16);
+        name16[i] = static_cast<char16_t>(ReadU16(std, pos + 2 * i));
+    style.name = utf8::FromUtf16(name16);
     pos += 2 * cch + 2;  // the terminator, when the STD holds one
 
     // grLPUpxSw: LPUpx entries, each a 2-byte count and the UPX, padded to an even offset.
@@ -44,10 +44,10 @@ Style readStd(std::span<const std::uint8_t> std, std::size_t cbStdBase, std::siz
     // table (TAPX, PAPX, CHPX), numbering (PAPX).
     if (pos % 2) ++pos;
     for (std::size_t i = 0; i < cupx; ++i) {
-        if (!fitsIn(pos, 2, std.size())) break;  // Word leaves trailing empty UPXs out
-        const std::size_t cbUpx = readU16(std, pos);
+        if (!FitsIn(pos, 2, std.size())) break;  // Word leaves trailing empty UPXs out
+        const std::size_t cbUpx = ReadU16(std, pos);
         pos += 2;
-        if (!fitsIn(pos, cbUpx, std.size()))
+        if (!FitsIn(pos, cbUpx, std.size()))
             damaged(displayName, which + " reaches beyond its stream");
         const auto upx = std.subspan(pos, cbUpx);
         pos += cbUpx + (cbUpx % 2);
@@ -78,31 +78,31 @@ Style readStd(std::span<const std::uint8_t> std, std::size_t cbStdBase, std::siz
 
 }  // namespace
 
-std::vector<Style> readStylesheet(std::span<const std::uint8_t> table, std::uint32_t fc,
+std::vector<Style> ReadStylesheet(std::span<const std::uint8_t> table, std::uint32_t fc,
                                   std::uint32_t lcb, const std::string& displayName) {
     std::vector<Style> styles;
     if (lcb == 0) return styles;
-    if (!fitsIn(fc, lcb, table.size())) damaged(displayName, "it lies beyond the table stream");
+    if (!FitsIn(fc, lcb, table.size())) damaged(displayName, "it lies beyond the table stream");
     const auto stsh = table.subspan(fc, lcb);
     if (stsh.size() < 2) damaged(displayName, "its header is cut short");
-    const std::size_t cbStshi = readU16(stsh, 0);
-    if (cbStshi < 4 || !fitsIn(2, cbStshi, stsh.size()))
+    const std::size_t cbStshi = ReadU16(stsh, 0);
+    if (cbStshi < 4 || !FitsIn(2, cbStshi, stsh.size()))
         damaged(displayName, "its header is cut short");
     // Stshif: cstd, cbSTDBaseInFile (10 in Word 97, 18 with StdfPost2000; others are read the
     // same).
-    const std::size_t cstd = readU16(stsh, 2);
-    const std::size_t cbStdBase = readU16(stsh, 4);
+    const std::size_t cstd = ReadU16(stsh, 2);
+    const std::size_t cbStdBase = ReadU16(stsh, 4);
     std::size_t pos = 2 + cbStshi;
     // Every LPStd takes at least its 2-byte count, which bounds what cstd may claim.
     if (cstd > (stsh.size() - pos) / 2) damaged(displayName, "it claims more styles than it holds");
     styles.resize(cstd);
     for (std::size_t istd = 0; istd < cstd; ++istd) {
-        if (!fitsIn(pos, 2, stsh.size())) {
+        if (!FitsIn(pos, 2, stsh.size())) {
             damaged(displayName, "style " + std::to_string(istd) + " reaches beyond its stream");
         }
-        const std::size_t cbStd = readU16(stsh, pos);
+        const std::size_t cbStd = ReadU16(stsh, pos);
         pos += 2;
-        if (!fitsIn(pos, cbStd, stsh.size())) {
+        if (!FitsIn(pos, cbStd, stsh.size())) {
             damaged(displayName, "style " + std::to_string(istd) + " reaches beyond its stream");
         }
         if (cbStd != 0)

@@ -35,7 +35,7 @@ using Style = BasicStyle<ParaDelta>;
 // Reads the STSH at [fc, fc + lcb) of the table stream: one entry per istd. An lcb of 0 gives
 // no styles. Throws SourceError(displayName, ...) when the stylesheet or one of its styles
 // reaches beyond its bounds.
-std::vector<Style> readStylesheet(std::span<const std::uint8_t> table, std::uint32_t fc,
+std::vector<Style> ReadStylesheet(std::span<const std::uint8_t> table, std::uint32_t fc,
                                   std::uint32_t lcb, const std::string& displayName);
 
 }  // namespace tagloom::doc

@@ -44,24 +44,24 @@ private:
 
 }  // namespace
 
-bool isWord2Document(std::span<const std::uint8_t> file) {
-    return file.size() >= 2 && readU16(file, 0) == kWord2Ident;
+bool IsWord2Document(std::span<const std::uint8_t> file) {
+    return file.size() >= 2 && ReadU16(file, 0) == kWord2Ident;
 }
 
-std::unique_ptr<StoredDocument> readWord2Document(std::span<const std::uint8_t> file,
+std::unique_ptr<StoredDocument> ReadWord2Document(std::span<const std::uint8_t> file,
                                                   const std::string& displayName) {
     auto fail = [&](const std::string& reason) { throw SourceError(displayName, reason); };
-    if (!isWord2Document(file)) fail("is not a Word for Windows 2.0 document");
+    if (!IsWord2Document(file)) fail("is not a Word for Windows 2.0 document");
     if (file.size() < kFibSize) fail("is too short for the file information block of Word 2.0");
-    const std::uint16_t flags = readU16(file, 10);
+    const std::uint16_t flags = ReadU16(file, 10);
     if (flags & 0x0100) fail("is password-protected");
     if (flags & 0x0004)
         fail(
             "is a fast-saved Word for Windows 2.0 document, whose text this reader does not "
             "read; save it in full (or in a newer format) to convert it");
-    const std::uint32_t fcMin = readU32(file, 24);
-    const std::uint32_t fcMac = readU32(file, 28);
-    const auto ccpText = static_cast<std::int32_t>(readU32(file, 52));
+    const std::uint32_t fcMin = ReadU32(file, 24);
+    const std::uint32_t fcMac = ReadU32(file, 28);
+    const auto ccpText = static_cast<std::int32_t>(ReadU32(file, 52));
     if (ccpText < 0) fail("the file information block gives a negative text length");
     if (fcMin < kFibSize || fcMin > fcMac || fcMac > file.size())
         fail("the text lies outside the file");
@@ -73,8 +73,8 @@ std::unique_ptr<StoredDocument> readWord2Document(std::span<const std::uint8_t> 
 
     Fib fib;
     fib.wIdent = kWord2Ident;
-    fib.nFib = readU16(file, 2);
-    fib.lid = readU16(file, 6);
+    fib.nFib = ReadU16(file, 2);
+    fib.lid = ReadU16(file, 6);
     fib.ccpText = static_cast<std::int32_t>(length);
     PieceTable pieces;
     if (length > 0) {
@@ -84,13 +84,13 @@ std::unique_ptr<StoredDocument> readWord2Document(std::span<const std::uint8_t> 
         piece.compressed = true;
         pieces.pieces.push_back(piece);
     }
-    int codePage = word6::codePageOfLanguage(fib.lid);
-    const word6::UpperHalf* table = word6::codePageTable(codePage == 0 ? 1252 : codePage);
-    if (table == nullptr) table = word6::codePageTable(1252);
+    int codePage = word6::CodePageOfLanguage(fib.lid);
+    const word6::UpperHalf* table = word6::CodePageTable(codePage == 0 ? 1252 : codePage);
+    if (table == nullptr) table = word6::CodePageTable(1252);
     std::u16string text(length, u'\0');
-    for (std::uint32_t i = 0; i < length; ++i) text[i] = word6::decodeByte(*table, file[fcMin + i]);
+    for (std::uint32_t i = 0; i < length; ++i) text[i] = word6::DecodeByte(*table, file[fcMin + i]);
     PlainProperties properties;
-    return buildDocument(fib, pieces, text, {}, properties, displayName);
+    return BuildDocument(fib, pieces, text, {}, properties, displayName);
 }
 
 }  // namespace tagloom::doc::word2

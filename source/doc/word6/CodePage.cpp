@@ -17,13 +17,13 @@ constexpr Table kTables[] = {
 
 }  // namespace
 
-const UpperHalf* codePageTable(int codePage) {
+const UpperHalf* CodePageTable(int codePage) {
     for (const Table& table : kTables)
         if (table.codePage == codePage) return &table.upper;
     return nullptr;
 }
 
-int codePageOfLanguage(std::uint16_t lid) {
+int CodePageOfLanguage(std::uint16_t lid) {
     // The primary language is the low 10 bits ([MS-LCID]).
     switch (lid & 0x03FF) {
         case 0x05:  // Czech
@@ -69,7 +69,7 @@ int codePageOfLanguage(std::uint16_t lid) {
     }
 }
 
-int codePageOfCharset(std::uint8_t chs) {
+int CodePageOfCharset(std::uint8_t chs) {
     switch (chs) {
         case 77:  // MAC_CHARSET
             return 10000;

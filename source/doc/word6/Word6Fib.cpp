@@ -16,21 +16,21 @@ constexpr std::size_t kFibSize = 554;  // up to the last fc/lcb pair this reader
 
 }  // namespace
 
-bool isWord6Fib(std::span<const std::uint8_t> wordDocument) {
+bool IsWord6Fib(std::span<const std::uint8_t> wordDocument) {
     if (wordDocument.size() < 4) return false;
-    const std::uint16_t ident = readU16(wordDocument, 0);
-    const std::uint16_t nFib = readU16(wordDocument, 2);
+    const std::uint16_t ident = ReadU16(wordDocument, 0);
+    const std::uint16_t nFib = ReadU16(wordDocument, 2);
     return ident == kWord6Ident && nFib >= kNFibFirst && nFib < kNFibWord97;
 }
 
-Word6Fib readWord6Fib(std::span<const std::uint8_t> wordDocument, const std::string& displayName) {
+Word6Fib ReadWord6Fib(std::span<const std::uint8_t> wordDocument, const std::string& displayName) {
     auto fail = [&](const std::string& reason) { throw SourceError(displayName, reason); };
-    if (!isWord6Fib(wordDocument))
+    if (!IsWord6Fib(wordDocument))
         fail("the WordDocument stream is not a Word 6.0 or Word 95 document");
     if (wordDocument.size() < kFibSize)
         fail("the WordDocument stream is too short for its file information block");
-    const auto u16 = [&](std::size_t pos) { return readU16(wordDocument, pos); };
-    const auto u32 = [&](std::size_t pos) { return readU32(wordDocument, pos); };
+    const auto u16 = [&](std::size_t pos) { return ReadU16(wordDocument, pos); };
+    const auto u32 = [&](std::size_t pos) { return ReadU32(wordDocument, pos); };
 
     Word6Fib w;
     Fib& fib = w.fib;

@@ -23,10 +23,10 @@ struct Word6Fib {
 
 // nFib of the files this reader takes: Word 6.0 wrote 101 (and 103, 104 in some builds and
 // Word 95); Word 97 starts at 0x00C0.
-bool isWord6Fib(std::span<const std::uint8_t> wordDocument);
+bool IsWord6Fib(std::span<const std::uint8_t> wordDocument);
 
 // Reads and checks the FIB. Throws SourceError(displayName, reason) when the stream is too short,
 // is no Word 6/95 document, or is encrypted ("is password-protected").
-Word6Fib readWord6Fib(std::span<const std::uint8_t> wordDocument, const std::string& displayName);
+Word6Fib ReadWord6Fib(std::span<const std::uint8_t> wordDocument, const std::string& displayName);
 
 }  // namespace tagloom::doc::word6

@@ -38,30 +38,30 @@ std::vector<BinEntry> readBinTable(std::span<const std::uint8_t> stream, std::ui
                                    const std::string& what, const std::string& displayName) {
     std::vector<BinEntry> entries;
     if (lcb == 0) return entries;
-    if (!fitsIn(fc, lcb, stream.size()) || lcb < 4 || (lcb - 4) % 6 != 0)
+    if (!FitsIn(fc, lcb, stream.size()) || lcb < 4 || (lcb - 4) % 6 != 0)
         damaged(displayName, "the " + what + " bin table is damaged: it does not fit the file");
     const std::size_t n = (lcb - 4) / 6;
     entries.reserve(std::max<std::size_t>(n, pageCount));
     const std::size_t pnStart = fc + (n + 1) * 4;
     for (std::size_t i = 0; i < n; ++i)
-        entries.push_back({readU16(stream, pnStart + 2 * i), readU32(stream, fc + 4 * i),
-                           readU32(stream, fc + 4 * (i + 1))});
+        entries.push_back({ReadU16(stream, pnStart + 2 * i), ReadU32(stream, fc + 4 * i),
+                           ReadU32(stream, fc + 4 * (i + 1))});
     if (n == 0) return entries;
     std::uint32_t pn = entries.back().pn;
     for (std::size_t i = n; i < pageCount; ++i) {
         ++pn;
-        if (!fitsIn(std::uint64_t{pn} * kFkpSize, kFkpSize, stream.size())) break;
+        if (!FitsIn(std::uint64_t{pn} * kFkpSize, kFkpSize, stream.size())) break;
         const auto page = stream.subspan(std::size_t{pn} * kFkpSize, kFkpSize);
         const std::size_t count = page[kFkpSize - 1];
         if (count == 0 || (count + 1) * 4 > kFkpSize - 1) break;
-        entries.push_back({pn, readU32(page, 0), readU32(page, 4 * count)});
+        entries.push_back({pn, ReadU32(page, 0), ReadU32(page, 4 * count)});
     }
     return entries;
 }
 
 std::span<const std::uint8_t> fkpPage(std::span<const std::uint8_t> stream, std::uint32_t pn,
                                       const std::string& what, const std::string& displayName) {
-    if (!fitsIn(std::uint64_t{pn} * kFkpSize, kFkpSize, stream.size()))
+    if (!FitsIn(std::uint64_t{pn} * kFkpSize, kFkpSize, stream.size()))
         damaged(displayName, "the " + what + " table is damaged: page " + std::to_string(pn) +
                                  " lies beyond the WordDocument stream");
     return stream.subspan(std::size_t{pn} * kFkpSize, kFkpSize);
@@ -91,7 +91,7 @@ const UpperHalf& symbolCodes() {
 
 std::string decodeName(std::span<const std::uint8_t> bytes, const UpperHalf& table) {
     std::string out;
-    for (std::uint8_t b : bytes) utf8::append(out, decodeByte(table, b));
+    for (std::uint8_t b : bytes) utf8::Append(out, DecodeByte(table, b));
     return out;
 }
 
@@ -123,14 +123,14 @@ struct Word6Formatting::Impl {
 void Word6Formatting::Impl::readStylesheet(std::span<const std::uint8_t> stream, std::uint32_t fc,
                                            std::uint32_t lcb) {
     if (lcb == 0) return;
-    if (!fitsIn(fc, lcb, stream.size()) || lcb < 4)
+    if (!FitsIn(fc, lcb, stream.size()) || lcb < 4)
         damaged(tables.displayName, "the stylesheet is damaged: it does not fit the file");
     const auto stsh = stream.subspan(fc, lcb);
-    const std::size_t cbStshi = readU16(stsh, 0);
-    if (cbStshi < 4 || !fitsIn(2, cbStshi, stsh.size()))
+    const std::size_t cbStshi = ReadU16(stsh, 0);
+    if (cbStshi < 4 || !FitsIn(2, cbStshi, stsh.size()))
         damaged(tables.displayName, "the stylesheet is damaged: its header does not fit");
-    const std::size_t cstd = readU16(stsh, 2);
-    const std::size_t cbBase = readU16(stsh, 4);
+    const std::size_t cstd = ReadU16(stsh, 2);
+    const std::size_t cbBase = ReadU16(stsh, 4);
     if (cbBase < kStdBaseSize)
         damaged(tables.displayName, "the stylesheet is damaged: its styles are too short");
     std::size_t pos = 2 + cbStshi;
@@ -138,9 +138,9 @@ void Word6Formatting::Impl::readStylesheet(std::span<const std::uint8_t> stream,
     for (std::size_t istd = 0; istd < cstd; ++istd) {
         const std::string which = "the stylesheet is damaged: style " + std::to_string(istd);
         if (pos + 2 > stsh.size()) damaged(tables.displayName, which + " lies beyond its end");
-        const std::size_t cbStd = readU16(stsh, pos);
+        const std::size_t cbStd = ReadU16(stsh, pos);
         pos += 2;
-        if (!fitsIn(pos, cbStd, stsh.size()))
+        if (!FitsIn(pos, cbStd, stsh.size()))
             damaged(tables.displayName, which + " lies beyond its end");
         const auto std = stsh.subspan(pos, cbStd);
         pos += cbStd;
@@ -148,20 +148,20 @@ void Word6Formatting::Impl::readStylesheet(std::span<const std::uint8_t> stream,
         if (cbStd == 0) continue;
         if (cbStd < cbBase + 1) damaged(tables.displayName, which + " is too short for its name");
         style.defined = true;
-        style.sti = readU16(std, 0) & 0x0FFF;
-        style.stk = readU16(std, 2) & 0x000F;
-        style.istdBase = readU16(std, 2) >> 4;
-        const std::size_t cupx = readU16(std, 4) & 0x000F;
+        style.sti = ReadU16(std, 0) & 0x0FFF;
+        style.stk = ReadU16(std, 2) & 0x000F;
+        style.istdBase = ReadU16(std, 2) >> 4;
+        const std::size_t cupx = ReadU16(std, 4) & 0x000F;
         const std::size_t nameLength = std[cbBase];
-        if (!fitsIn(cbBase + 1, nameLength, std.size()))
+        if (!FitsIn(cbBase + 1, nameLength, std.size()))
             damaged(tables.displayName, which + " reaches beyond its name");
         style.name = decodeName(std.subspan(cbBase + 1, nameLength), *documentTable);
         std::size_t at = cbBase + 1 + nameLength + 1;  // behind the terminating zero
         for (std::size_t u = 0; u < cupx; ++u) {
             at += at & 1;
             if (at + 2 > std.size()) break;  // UPXs left out at the end: nothing to apply
-            const std::size_t cbUpx = readU16(std, at);
-            if (!fitsIn(at + 2, cbUpx, std.size()))
+            const std::size_t cbUpx = ReadU16(std, at);
+            if (!FitsIn(at + 2, cbUpx, std.size()))
                 damaged(tables.displayName, which + " has a property list beyond its end");
             const auto upx = std.subspan(at + 2, cbUpx);
             at += 2 + cbUpx;
@@ -169,7 +169,7 @@ void Word6Formatting::Impl::readStylesheet(std::span<const std::uint8_t> stream,
                 if (upx.size() >= 2) style.paragraph = ParaDelta6::fromGrpprl(upx.subspan(2));
             } else if ((style.stk == kStkParagraph && u == 1) ||
                        (style.stk == kStkCharacter && u == 0)) {
-                style.character = charDeltaOf(upx);
+                style.character = CharDeltaOf(upx);
             }
         }
     }
@@ -179,22 +179,22 @@ void Word6Formatting::Impl::readStylesheet(std::span<const std::uint8_t> stream,
 // the name (8-bit, zero-terminated) at offset 6.
 void Word6Formatting::Impl::readFonts(std::span<const std::uint8_t> stream, std::uint32_t fc,
                                       std::uint32_t lcb) {
-    if (lcb < 2 || !fitsIn(fc, lcb, stream.size())) return;  // no font table: one code page
+    if (lcb < 2 || !FitsIn(fc, lcb, stream.size())) return;  // no font table: one code page
     const auto table = stream.subspan(fc, lcb);
     std::size_t pos = 2;
     while (pos < table.size()) {
         const std::size_t size = std::size_t{table[pos]} + 1;
-        if (!fitsIn(pos, size, table.size())) break;
+        if (!FitsIn(pos, size, table.size())) break;
         const std::uint8_t chs = size > 4 ? table[pos + 4] : 0;
         std::string name;
         for (std::size_t at = pos + 6; at < pos + size && table[at] != 0; ++at)
             name += static_cast<char>(table[at]);
-        const SymbolFont symbol = symbolFontNamed(name);
+        const SymbolFont symbol = SymbolFontNamed(name);
         symbolFonts.push_back(symbol);
         // A symbol font's bytes are glyph codes, not characters of a code page.
         fontTables.push_back(chs == kSymbolCharset || symbol != SymbolFont::None
                                  ? &symbolCodes()
-                                 : codePageTable(codePageOfCharset(chs)));
+                                 : CodePageTable(CodePageOfCharset(chs)));
         pos += size;
     }
 }
@@ -205,8 +205,8 @@ void Word6Formatting::Impl::readCharacterTable(const Word6Fib& fib,
                                    fib.cpnBteChp, "character property", tables.displayName);
     for (const auto& [pn, binStart, binEnd] : bins)
         tables.addChpxPage(fkpPage(stream, pn, "character property", tables.displayName), binStart,
-                           binEnd, pn, charDeltaOf);
-    sortRuns(tables.charRuns);
+                           binEnd, pn, CharDeltaOf);
+    SortRuns(tables.charRuns);
     cutOverlaps(tables.charRuns);
 }
 
@@ -221,7 +221,7 @@ void Word6Formatting::Impl::readParagraphTable(const Word6Fib& fib,
             return std::pair{at + 1, 2 * std::size_t{fkp[at]}};
         });
     }
-    sortRuns(tables.paraRuns);
+    SortRuns(tables.paraRuns);
     cutOverlaps(tables.paraRuns);
 }
 
@@ -233,7 +233,7 @@ std::span<const std::uint8_t> Word6Formatting::Impl::prmGrpprl(
     if ((prm & 1) != 0) return tables.prcs.grpprl(clx, prm >> 1);
     const auto code = static_cast<std::uint8_t>((prm >> 1) & 0x7F);
     scratch = {code, static_cast<std::uint8_t>(prm >> 8)};
-    const auto size = operandSize(code, std::span<const std::uint8_t>(scratch).subspan(1));
+    const auto size = OperandSize(code, std::span<const std::uint8_t>(scratch).subspan(1));
     if (code == 0 || !size || *size != 1) return {};
     return scratch;
 }
@@ -253,8 +253,8 @@ Word6Formatting::Word6Formatting(const Word6Fib& fib, std::span<const std::uint8
                                  int documentCodePage, std::string displayName)
     : impl_(std::make_unique<Impl>(std::move(displayName))) {
     Impl& d = *impl_;
-    d.documentTable = codePageTable(documentCodePage);
-    if (d.documentTable == nullptr) d.documentTable = codePageTable(1252);
+    d.documentTable = CodePageTable(documentCodePage);
+    if (d.documentTable == nullptr) d.documentTable = CodePageTable(1252);
     d.readFonts(wordDocument, fib.fib.fcSttbfFfn, fib.fib.lcbSttbfFfn);
     d.readStylesheet(wordDocument, fib.fib.fcStshf, fib.fib.lcbStshf);
     d.tables.resolveStyles([](const Style6& style, std::size_t istd) {
@@ -328,7 +328,7 @@ void Word6Formatting::applyPrm(std::uint16_t prm, std::span<const std::uint8_t> 
                                CharProps& props) const {
     std::array<std::uint8_t, 2> scratch;
     const auto grpprl = impl_->prmGrpprl(prm, clx, scratch);
-    if (!grpprl.empty()) props = charDeltaOf(grpprl).applyTo(props);
+    if (!grpprl.empty()) props = CharDeltaOf(grpprl).applyTo(props);
 }
 
 void Word6Formatting::applyPrm(std::uint16_t prm, std::span<const std::uint8_t> clx,

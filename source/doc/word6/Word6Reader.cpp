@@ -39,7 +39,7 @@ PieceTable readPieces(const Word6Fib& w, std::span<const std::uint8_t> stream,
         if (w.fcMin > w.fcMac || w.fcMac > stream.size())
             fail("the text lies outside the WordDocument stream");
         const std::uint64_t length =
-            std::min<std::uint64_t>(cpThroughEndnotes(fib), w.fcMac - w.fcMin);
+            std::min<std::uint64_t>(CpThroughEndnotes(fib), w.fcMac - w.fcMin);
         if (length > 0) {
             Piece piece;
             piece.cpEnd = static_cast<std::uint32_t>(length);
@@ -49,9 +49,9 @@ PieceTable readPieces(const Word6Fib& w, std::span<const std::uint8_t> stream,
         }
         return result;
     }
-    if (!fitsIn(fib.fcClx, fib.lcbClx, stream.size()))
+    if (!FitsIn(fib.fcClx, fib.lcbClx, stream.size()))
         fail("the piece table (CLX) lies outside the WordDocument stream");
-    return readPieceTable(stream.subspan(fib.fcClx, fib.lcbClx), stream.size(), PcdOffsets::Word6,
+    return ReadPieceTable(stream.subspan(fib.fcClx, fib.lcbClx), stream.size(), PcdOffsets::Word6,
                           displayName);
 }
 
@@ -69,7 +69,7 @@ std::u16string decodeText(const PieceTable& pieces, std::span<const std::uint8_t
         for (const CodePageRun& run : runs) {
             char16_t* target = text.data() + piece.cpStart + (run.fcStart - piece.fcStart);
             for (std::uint32_t fc = run.fcStart; fc < run.fcEnd; ++fc)
-                *target++ = decodeByte(*run.table, stream[fc]);
+                *target++ = DecodeByte(*run.table, stream[fc]);
         }
     }
     return text;
@@ -77,14 +77,14 @@ std::u16string decodeText(const PieceTable& pieces, std::span<const std::uint8_t
 
 }  // namespace
 
-bool isWord6Document(std::span<const std::uint8_t> wordDocument) {
-    return isWord6Fib(wordDocument);
+bool IsWord6Document(std::span<const std::uint8_t> wordDocument) {
+    return IsWord6Fib(wordDocument);
 }
 
-std::unique_ptr<StoredDocument> readWord6Document(std::span<const std::uint8_t> wordDocument,
+std::unique_ptr<StoredDocument> ReadWord6Document(std::span<const std::uint8_t> wordDocument,
                                                   const std::string& displayName) {
-    const Word6Fib fib = readWord6Fib(wordDocument, displayName);
-    const int codePage = fib.chse == 256 ? 10000 : codePageOfLanguage(fib.fib.lid);
+    const Word6Fib fib = ReadWord6Fib(wordDocument, displayName);
+    const int codePage = fib.chse == 256 ? 10000 : CodePageOfLanguage(fib.fib.lid);
     if (codePage == 0)
         throw SourceError(displayName,
                           "is a Word 6/95 document of an East Asian edition (double-byte text), "
@@ -92,9 +92,9 @@ std::unique_ptr<StoredDocument> readWord6Document(std::span<const std::uint8_t> 
     const PieceTable pieces = readPieces(fib, wordDocument, displayName);
     Word6Formatting formatting(fib, wordDocument, codePage, displayName);
     const auto cpEnd = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(cpThroughEndnotes(fib.fib), pieces.cpLimit()));
+        std::min<std::uint64_t>(CpThroughEndnotes(fib.fib), pieces.cpLimit()));
     const std::u16string text = decodeText(pieces, wordDocument, cpEnd, formatting);
-    return buildDocument(fib.fib, pieces, text, wordDocument, formatting, displayName);
+    return BuildDocument(fib.fib, pieces, text, wordDocument, formatting, displayName);
 }
 
 }  // namespace tagloom::doc::word6

@@ -13,12 +13,12 @@
 namespace tagloom::doc::word6 {
 
 // True when the WordDocument stream starts with a Word 6.0 / Word 95 FIB.
-bool isWord6Document(std::span<const std::uint8_t> wordDocument);
+bool IsWord6Document(std::span<const std::uint8_t> wordDocument);
 
 // Reads the document from its WordDocument stream, which holds all of a Word 6 file's
 // structures. Throws SourceError(displayName, reason) for anything damaged, an encrypted file
 // ("is password-protected") and text in an East Asian double-byte code page.
-std::unique_ptr<StoredDocument> readWord6Document(std::span<const std::uint8_t> wordDocument,
+std::unique_ptr<StoredDocument> ReadWord6Document(std::span<const std::uint8_t> wordDocument,
                                                   const std::string& displayName);
 
 }  // namespace tagloom::doc::word6

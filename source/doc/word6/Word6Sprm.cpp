@@ -143,7 +143,7 @@ std::uint16_t word97Code(std::uint8_t code) {
 
 }  // namespace
 
-std::optional<std::size_t> operandSize(std::uint8_t code, std::span<const std::uint8_t> rest) {
+std::optional<std::size_t> OperandSize(std::uint8_t code, std::span<const std::uint8_t> rest) {
     const std::uint8_t size = kSizes[code];
     switch (size) {
         case kNone:
@@ -156,7 +156,7 @@ std::optional<std::size_t> operandSize(std::uint8_t code, std::span<const std::u
         case kVar2: {
             // The two-byte count covers the bytes after it, plus one.
             if (rest.size() < 2) return std::nullopt;
-            const std::size_t cb = readU16(rest, 0);
+            const std::size_t cb = ReadU16(rest, 0);
             return cb == 0 ? 2 : cb + 1;
         }
         case kTabs: {
@@ -174,9 +174,9 @@ std::optional<std::size_t> operandSize(std::uint8_t code, std::span<const std::u
     }
 }
 
-CharDelta charDeltaOf(std::span<const std::uint8_t> grpprl) {
+CharDelta CharDeltaOf(std::span<const std::uint8_t> grpprl) {
     CharDelta out;
-    forEachPrl6(grpprl, [&](const Prl6& prl) {
+    ForEachPrl6(grpprl, [&](const Prl6& prl) {
         if (prl.sprm == sprm6::CPlain) {
             // Word 97's sprmCPlain takes an operand; this one has none.
             static constexpr std::uint8_t kZero[1] = {0};
@@ -199,10 +199,10 @@ CharDelta charDeltaOf(std::span<const std::uint8_t> grpprl) {
 
 ParaDelta6 ParaDelta6::fromGrpprl(std::span<const std::uint8_t> grpprl) {
     ParaDelta6 out;
-    forEachPrl6(grpprl, [&](const Prl6& prl) {
+    ForEachPrl6(grpprl, [&](const Prl6& prl) {
         switch (prl.sprm) {
             case sprm6::PIstd:
-                out.istd = readU16(prl.operand, 0);
+                out.istd = ReadU16(prl.operand, 0);
                 break;
             case sprm6::PNLvlAnm:
                 out.nLvlAnm = prl.operand[0];

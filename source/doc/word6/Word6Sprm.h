@@ -40,20 +40,20 @@ inline constexpr std::uint8_t TDefTable = 190;
 // Size of the operand behind a sprm, its length byte(s) included, given the bytes after the sprm;
 // nullopt for a code Word 6 does not define (a grpprl cannot be walked past it) or when the bytes
 // are too short to tell a variable operand's size.
-std::optional<std::size_t> operandSize(std::uint8_t sprm, std::span<const std::uint8_t> rest);
+std::optional<std::size_t> OperandSize(std::uint8_t sprm, std::span<const std::uint8_t> rest);
 
 using Prl6 = BasicPrl<std::uint8_t>;
 
 // Calls visit(const Prl6&) for each sprm of grpprl in order; a sprm cut short or unknown ends the
 // walk (Word pads some grpprls with zero bytes).
 template <typename Visit>
-void forEachPrl6(std::span<const std::uint8_t> grpprl, Visit&& visit) {
-    walkGrpprl<std::uint8_t>(grpprl, operandSize, std::forward<Visit>(visit));
+void ForEachPrl6(std::span<const std::uint8_t> grpprl, Visit&& visit) {
+    WalkGrpprl<std::uint8_t>(grpprl, OperandSize, std::forward<Visit>(visit));
 }
 
 // The character properties a Word 6 grpprl changes, as the Word 97 reader keeps them: sprmCFtc
 // gives the font as sprmCRgFtc0 does, sprmCSymbol the font and the one-byte character shown.
-CharDelta charDeltaOf(std::span<const std::uint8_t> grpprl);
+CharDelta CharDeltaOf(std::span<const std::uint8_t> grpprl);
 
 // The paragraph properties a Word 6 grpprl sets; -1 keeps the value beneath.
 struct ParaDelta6 {

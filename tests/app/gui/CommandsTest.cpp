@@ -18,7 +18,7 @@ using testing::ReadAll;
 using testing::WriteAll;
 
 // The output without its line ends, which the whitespace option lays out.
-std::string Compact(const std::string& output) {
+std::string withoutLineBreaks(const std::string& output) {
     std::string compact;
     for (char c : output)
         if (c != '\r' && c != '\n') compact += c;
@@ -78,7 +78,7 @@ TEST_F(CommandsTest, AnalysisThenConversionThroughTheButtons) {
     get<QPushButton>("cmdConvert")->click();
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join("|").toStdString();
-    const std::string output = Compact(ReadAll(target));
+    const std::string output = withoutLineBreaks(ReadAll(target));
     EXPECT_NE(output.find("<title>A Title Line</title>"), std::string::npos) << output;
     EXPECT_NE(output.find("<Quote>Quoted words</Quote>"), std::string::npos) << output;
     EXPECT_TRUE(get<QLabel>("lblInfoNeu")->text().startsWith("finished ("));
@@ -166,7 +166,7 @@ TEST_F(CommandsTest, AutomaticHtmlRules) {
     EXPECT_EQ(special->findChild<QLineEdit*>("txtListItem")->text(), "li");
 
     const std::string output = ReadAll(target);
-    const std::string compact = Compact(output);
+    const std::string compact = withoutLineBreaks(output);
     EXPECT_NE(compact.find("<body><h1>"), std::string::npos) << output;
     EXPECT_NE(compact.find("<p class=\"Quote\">"), std::string::npos) << output;
     EXPECT_NE(compact.find("<ul><li><p class=\"List Bullet\">An item</p></li></ul>"),

@@ -31,7 +31,7 @@ std::string readText(const fs::path& path) {
 
 std::unique_ptr<StoredDocument> readFile(const fs::path& path) {
     const ole::CompoundFile file(readBytes(path), path.filename().string());
-    return readDocDocument(file, path.filename().string());
+    return ReadDocDocument(file, path.filename().string());
 }
 
 std::string errorOf(const fs::path& path) {
@@ -52,7 +52,7 @@ TEST(Golden, FixturesDumpAsExpected) {
     for (const char* name : fixtures) {
         const fs::path doc = kFixtures / (std::string(name) + ".doc");
         const fs::path expected = kFixtures / (std::string(name) + ".expected");
-        const std::string dump = dumpDocument(*readFile(doc));
+        const std::string dump = DumpDocument(*readFile(doc));
         if (accept) {
             std::ofstream(expected, std::ios::binary) << dump;
             continue;
@@ -85,10 +85,10 @@ TEST(Golden, TruncatedAndFlippedStreamsFailCleanly) {
     const ole::CompoundFile file(readBytes(kFixtures / "notes.doc"), "notes.doc");
     const std::vector<std::uint8_t> wordDocument = file.readStream("WordDocument");
     const std::vector<std::uint8_t> table =
-        file.readStream(readFib(wordDocument, "notes.doc").tableStreamName());
+        file.readStream(ReadFib(wordDocument, "notes.doc").tableStreamName());
     const auto attempt = [](std::span<const std::uint8_t> wd, std::span<const std::uint8_t> t) {
         try {
-            readDocStreams(wd, t, "notes.doc");
+            ReadDocStreams(wd, t, "notes.doc");
         } catch (const SourceError&) {
         }
     };

@@ -10,13 +10,13 @@
 namespace tagloom::doc {
 namespace {
 
-using test::makeDoc;
+using test::MakeDoc;
 using test::SyntheticDoc;
 using test::SyntheticNotes;
 using test::SyntheticPiece;
 
 std::unique_ptr<StoredDocument> read(const SyntheticDoc& doc) {
-    return readDocStreams(doc.wordDocument, doc.table, "test.doc");
+    return ReadDocStreams(doc.wordDocument, doc.table, "test.doc");
 }
 
 std::string readError(const SyntheticDoc& doc) {
@@ -37,10 +37,10 @@ std::vector<std::string> texts(const StoredDocument& document) {
 }
 
 TEST(Fib, ReadsCountsPairsAndTheTableStream) {
-    SyntheticDoc doc = makeDoc({{u"Hello\r"}});
-    test::putU32(doc.wordDocument, test::kFibRgFcLcb + 73 * 8, 0x1234);    // fcPlfLst
-    test::putU32(doc.wordDocument, test::kFibRgFcLcb + 47 * 8 + 4, 0x55);  // lcbPlcfendTxt
-    const Fib fib = readFib(doc.wordDocument, "test.doc");
+    SyntheticDoc doc = MakeDoc({{u"Hello\r"}});
+    test::PutU32(doc.wordDocument, test::kFibRgFcLcb + 73 * 8, 0x1234);    // fcPlfLst
+    test::PutU32(doc.wordDocument, test::kFibRgFcLcb + 47 * 8 + 4, 0x55);  // lcbPlcfendTxt
+    const Fib fib = ReadFib(doc.wordDocument, "test.doc");
     EXPECT_EQ(fib.ccpText, 6);
     EXPECT_EQ(fib.fcPlfLst, 0x1234u);
     EXPECT_EQ(fib.lcbPlcfendTxt, 0x55u);
@@ -58,12 +58,12 @@ TEST(Fib, RejectsWhatItCannotRead) {
     const Case cases[] = {
         {"empty stream", [](SyntheticDoc& d) { d.wordDocument.clear(); },
          "the WordDocument stream is too short for its file information block"},
-        {"not Word", [](SyntheticDoc& d) { test::putU16(d.wordDocument, 0, 0x1234); },
+        {"not Word", [](SyntheticDoc& d) { test::PutU16(d.wordDocument, 0, 0x1234); },
          "the WordDocument stream is not a Word document (no Word identifier in its header)"},
         {"Word 97 identifier, older version",
-         [](SyntheticDoc& d) { test::putU16(d.wordDocument, test::kFibNFib, 104); },
+         [](SyntheticDoc& d) { test::PutU16(d.wordDocument, test::kFibNFib, 104); },
          "the file information block gives an unknown Word version (nFib 104)"},
-        {"Word 2", [](SyntheticDoc& d) { test::putU16(d.wordDocument, 0, 0xA59B); },
+        {"Word 2", [](SyntheticDoc& d) { test::PutU16(d.wordDocument, 0, 0xA59B); },
          "is a Word document older than Word 6.0, which is not supported"},
         {"encrypted", [](SyntheticDoc& d) { d.wordDocument[test::kFibFlags + 1] |= 0x01; },
          "is password-protected"},
@@ -73,29 +73,29 @@ TEST(Fib, RejectsWhatItCannotRead) {
          "the file information block is truncated (FibRgLw97)"},
         {"FIB cut in FibRgFcLcb", [](SyntheticDoc& d) { d.wordDocument.resize(400); },
          "the file information block is truncated (FibRgFcLcb)"},
-        {"csw too large", [](SyntheticDoc& d) { test::putU16(d.wordDocument, 32, 0xFFFF); },
+        {"csw too large", [](SyntheticDoc& d) { test::PutU16(d.wordDocument, 32, 0xFFFF); },
          "the file information block is truncated (FibRgW97)"},
         {"negative ccpText",
-         [](SyntheticDoc& d) { test::putU32(d.wordDocument, test::kFibRgLw + 12, 0x80000000u); },
+         [](SyntheticDoc& d) { test::PutU32(d.wordDocument, test::kFibRgLw + 12, 0x80000000u); },
          "the file information block gives a negative text length"},
         {"no CLX",
          [](SyntheticDoc& d) {
-             test::putU32(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8 + 4, 0);
+             test::PutU32(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8 + 4, 0);
          },
          "the document has no piece table (CLX)"},
         {"CLX outside the table", [](SyntheticDoc& d) { d.table.pop_back(); },
          "the piece table (CLX) lies outside the table stream"},
         {"no Pcdt",
          [](SyntheticDoc& d) {
-             d.table[test::readU32Le(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8)] =
+             d.table[test::ReadU32Le(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8)] =
                  0x07;
          },
          "the piece table (CLX) has no Pcdt"},
         {"PlcPcd of odd length",
          [](SyntheticDoc& d) {
              const auto clx =
-                 test::readU32Le(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8);
-             test::putU32(d.table, clx + 1, test::readU32Le(d.table, clx + 1) - 1);
+                 test::ReadU32Le(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8);
+             test::PutU32(d.table, clx + 1, test::ReadU32Le(d.table, clx + 1) - 1);
          },
          "the piece table (PlcPcd) has an invalid length"},
         {"piece beyond the stream", [](SyntheticDoc& d) { d.wordDocument.resize(1026); },
@@ -103,21 +103,21 @@ TEST(Fib, RejectsWhatItCannotRead) {
         {"first CP not 0",
          [](SyntheticDoc& d) {
              const auto clx =
-                 test::readU32Le(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8);
-             test::putU32(d.table, clx + 5, 1);
+                 test::ReadU32Le(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8);
+             test::PutU32(d.table, clx + 5, 1);
          },
          "the piece table does not start at character 0"},
         {"Prc longer than the CLX",
          [](SyntheticDoc& d) {
              const auto clx =
-                 test::readU32Le(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8);
+                 test::ReadU32Le(d.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8);
              d.table[clx] = 0x01;
-             test::putU16(d.table, clx + 1, 0x7FFF);
+             test::PutU16(d.table, clx + 1, 0x7FFF);
          },
          "the piece table (CLX) has a Prc of invalid length"},
     };
     for (const Case& c : cases) {
-        SyntheticDoc doc = makeDoc({{u"Hello\r"}});
+        SyntheticDoc doc = MakeDoc({{u"Hello\r"}});
         c.damage(doc);
         EXPECT_EQ(readError(doc), c.reason) << c.name;
     }
@@ -126,11 +126,11 @@ TEST(Fib, RejectsWhatItCannotRead) {
 TEST(PieceTable, PiecesClaimingMoreTextThanTheStreamAreRejected) {
     // Many pieces over the same bytes: a sound file never does this, a hostile one would make a
     // small file claim any amount of text.
-    SyntheticDoc doc = makeDoc(std::vector<SyntheticPiece>(200, SyntheticPiece{u"Hello\r"}));
-    const auto clx = test::readU32Le(doc.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8);
+    SyntheticDoc doc = MakeDoc(std::vector<SyntheticPiece>(200, SyntheticPiece{u"Hello\r"}));
+    const auto clx = test::ReadU32Le(doc.wordDocument, test::kFibRgFcLcb + test::kPairClx * 8);
     const std::size_t pcds = clx + 5 + 201 * 4;
     for (std::size_t i = 1; i < 200; ++i)
-        test::putU32(doc.table, pcds + i * 8 + 2, test::readU32Le(doc.table, pcds + 2));
+        test::PutU32(doc.table, pcds + i * 8 + 2, test::ReadU32Le(doc.table, pcds + 2));
     doc.wordDocument.resize(1024 + 12);
     EXPECT_EQ(readError(doc),
               "the piece table claims more text than the WordDocument stream holds");
@@ -140,7 +140,7 @@ TEST(PieceTable, CompressedTextUsesTheWordMappingOfWindows1252) {
     // [MS-DOC] FcCompressed: 0x82..0x9F as Windows-1252, other bytes as their code point.
     const std::vector<std::uint8_t> bytes = {'a',  0x93, 'q',  0x94, 0x96,
                                              0x97, 0x80, 0xE4, 0x9F, 13};
-    auto doc = read(makeDoc({{u"", true, bytes}}));
+    auto doc = read(MakeDoc({{u"", true, bytes}}));
     ASSERT_EQ(doc->paragraphCount(), 1);
     EXPECT_EQ(doc->paragraphText(1), "a\u201Cq\u201D\u2013\u2014\u0080\u00E4\u0178");
 }
@@ -149,7 +149,7 @@ TEST(PieceTable, FastSavedPiecesAreReadInCharacterOrder) {
     // Pieces stored back to front, 8-bit and UTF-16 mixed, a Prc before the Pcdt.
     const std::vector<SyntheticPiece> pieces = {
         {u"First ", true}, {u"\u0436\u00FCrich\r", false}, {u"Second", true}, {u"\r", false}};
-    auto doc = read(makeDoc(pieces, /*reverseStorage=*/true, 0, {}, /*prcCount=*/2));
+    auto doc = read(MakeDoc(pieces, /*reverseStorage=*/true, 0, {}, /*prcCount=*/2));
     EXPECT_EQ(texts(*doc), (std::vector<std::string>{"First \u0436\u00FCrich", "Second"}));
     EXPECT_EQ(doc->characterCount(), 20);
 }
@@ -191,14 +191,14 @@ TEST(TextAssembly, ControlAndSpecialCharacters) {
         {"lone surrogate", u"\xD800x", "\uFFFDx"},
     };
     for (const Case& c : cases) {
-        auto doc = read(makeDoc({{c.stored + u"\r"}}));
+        auto doc = read(MakeDoc({{c.stored + u"\r"}}));
         ASSERT_EQ(doc->paragraphCount(), 1) << c.name;
         EXPECT_EQ(doc->paragraphText(1), c.shown) << c.name;
     }
 }
 
 TEST(TextAssembly, ParagraphsEndAtMarksAndCells) {
-    auto doc = read(makeDoc({{u"one\rtwo\x07three\r\rfour"}}));
+    auto doc = read(MakeDoc({{u"one\rtwo\x07three\r\rfour"}}));
     // The main text's last paragraph may lack its mark in a damaged file: still a paragraph.
     EXPECT_EQ(texts(*doc), (std::vector<std::string>{"one", "two", "three", "", "four"}));
     EXPECT_EQ(doc->paragraphBounds(2).start, 4);
@@ -207,7 +207,7 @@ TEST(TextAssembly, ParagraphsEndAtMarksAndCells) {
 TEST(TextAssembly, SectionMarksEndParagraphsPageBreaksDoNot) {
     // Sections end behind CP 6 (the 12 at CP 5) and behind the last mark; the 12 at CP 7 is a
     // page break inside a paragraph.
-    auto doc = read(makeDoc({{u"Text\r\x0C"
+    auto doc = read(MakeDoc({{u"Text\r\x0C"
                               u"a\x0C"
                               u"b\r"}},
                             false, 0, {}, 0, {6, 10}));
@@ -218,7 +218,7 @@ TEST(TextAssembly, SectionMarksEndParagraphsPageBreaksDoNot) {
 
 TEST(TextAssembly, OnlyTheMainTextMakesParagraphs) {
     // ccpText = 6: the rest is the footnote subdocument, not paragraphs.
-    auto doc = read(makeDoc({{u"Main.\rnote text\r"}}, false, 6));
+    auto doc = read(MakeDoc({{u"Main.\rnote text\r"}}, false, 6));
     EXPECT_EQ(texts(*doc), (std::vector<std::string>{"Main."}));
 }
 
@@ -258,14 +258,14 @@ TEST(TextAssembly, FieldsShowTheirResults) {
         {"phonetic guide", u"\x13 EQ \\o\\ad(\\s\\up 9(ruby),base)\x15!\r", {"base!"}},
     };
     for (const Case& c : cases) {
-        auto doc = read(makeDoc({{c.stored}}));
+        auto doc = read(MakeDoc({{c.stored}}));
         EXPECT_EQ(texts(*doc), c.shown) << c.name;
     }
 }
 
 TEST(TextAssembly, HyperlinksGiveAddressAndDisplayText) {
     auto doc =
-        read(makeDoc({{u"See \x13 HYPERLINK \"http://a.example/x\" \\o \"tip\" \x01\x14the "
+        read(MakeDoc({{u"See \x13 HYPERLINK \"http://a.example/x\" \\o \"tip\" \x01\x14the "
                        u"\x13 PAGE \x14"
                        u"2\x15 page\x15 and \x13 HYPERLINK \\l \"bm\" \x14"
                        u"here\x15.\r"}}));
@@ -283,7 +283,7 @@ TEST(TextAssembly, HyperlinksGiveAddressAndDisplayText) {
 }
 
 TEST(TextAssembly, ALinkOverTwoParagraphsIsALinkInEach) {
-    auto doc = read(makeDoc({{u"a \x13HYPERLINK \"u\"\x14one\rtwo\x15 b\r"}}));
+    auto doc = read(MakeDoc({{u"a \x13HYPERLINK \"u\"\x14one\rtwo\x15 b\r"}}));
     ASSERT_EQ(doc->paragraphCount(), 2);
     ASSERT_EQ(doc->hyperlinks(1).size(), 1u);
     ASSERT_EQ(doc->hyperlinks(2).size(), 1u);
@@ -297,7 +297,7 @@ TEST(TextAssembly, ALinkOverTwoParagraphsIsALinkInEach) {
 TEST(TextAssembly, FieldsNestedBeyondReasonAreHiddenAndReported) {
     const std::u16string deep =
         std::u16string(100000, u'\x13') + u"x" + std::u16string(100000, u'\x15') + u"after\r";
-    auto doc = read(makeDoc({{deep}}));
+    auto doc = read(MakeDoc({{deep}}));
     EXPECT_EQ(doc->paragraphText(1), "after");
     ASSERT_EQ(doc->warnings().size(), 1u);
     EXPECT_EQ(doc->warnings()[0],
@@ -311,7 +311,7 @@ TEST(TextAssembly, NestedLinksMakeOneLink) {
             u"\x13HYPERLINK \\* MERGEFORMAT \"u\"\x14"
             u"a";
     text += std::u16string(100000, u'\x15') + u"\r";
-    auto doc = read(makeDoc({{text}}));
+    auto doc = read(MakeDoc({{text}}));
     ASSERT_EQ(doc->hyperlinks(1).size(), 1u);
     EXPECT_EQ(doc->hyperlinks(1)[0].address, "u");
     EXPECT_EQ(doc->hyperlinks(1)[0].length, 64);
@@ -322,7 +322,7 @@ TEST(Footnotes, TextAndNumberAtTheReferenceMark) {
     SyntheticNotes notes;
     notes.refCps = {4, 1};  // out of order in the file: numbered in document order
     notes.textCps = {0, 6, 17};
-    auto doc = read(makeDoc({{u"A\x02 b\x02\r\x02 one\r\x02\ttwo\rmore\r"}}, false, 6, notes));
+    auto doc = read(MakeDoc({{u"A\x02 b\x02\r\x02 one\r\x02\ttwo\rmore\r"}}, false, 6, notes));
     ASSERT_EQ(doc->paragraphCount(), 1);
     EXPECT_EQ(doc->paragraphText(1), "A\x02 b\x02");
     const auto refs = doc->footnotes(1);
@@ -339,7 +339,7 @@ TEST(Footnotes, DamagedNoteTablesFailOrReadEmpty) {
     SyntheticNotes notes;
     notes.refCps = {1};
     notes.textCps = {5, 0};  // backwards: an empty text, not a read across the subdocument
-    auto doc = read(makeDoc({{u"A\x02\rnote\r"}}, false, 3, notes));
+    auto doc = read(MakeDoc({{u"A\x02\rnote\r"}}, false, 3, notes));
     ASSERT_EQ(doc->footnotes(1).size(), 1u);
     EXPECT_EQ(doc->footnotes(1)[0].text, "");
 
@@ -347,13 +347,13 @@ TEST(Footnotes, DamagedNoteTablesFailOrReadEmpty) {
     SyntheticNotes repeating;
     repeating.refCps = {0, 1, 2, 3};
     repeating.textCps = {0, 3, 0, 3, 4};
-    auto again = read(makeDoc({{u"\x02\x02\x02\x02\rab\rc\r"}}, false, 5, repeating));
+    auto again = read(MakeDoc({{u"\x02\x02\x02\x02\rab\rc\r"}}, false, 5, repeating));
     std::vector<std::string> texts;
     for (const FootnoteRef& ref : again->footnotes(1)) texts.push_back(ref.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"ab", "", "", "c"}));
 
-    SyntheticDoc broken = makeDoc({{u"A\x02\rnote\r"}}, false, 3, notes);
-    test::putU32(broken.wordDocument, test::kFibRgFcLcb + 2 * 8 + 4, 7);  // lcbPlcffndRef
+    SyntheticDoc broken = MakeDoc({{u"A\x02\rnote\r"}}, false, 3, notes);
+    test::PutU32(broken.wordDocument, test::kFibRgFcLcb + 2 * 8 + 4, 7);  // lcbPlcffndRef
     EXPECT_EQ(readError(broken), "the footnote reference table is damaged");
 }
 

@@ -34,7 +34,7 @@ Bytes word2File(const std::string& text, std::uint16_t lid = 0x0409, std::uint16
 
 std::string reasonFor(const Bytes& file) {
     try {
-        readWord2Document(file, "w2.doc");
+        ReadWord2Document(file, "w2.doc");
     } catch (const SourceError& e) {
         EXPECT_EQ(e.file(), "w2.doc");
         return e.reason();
@@ -43,7 +43,7 @@ std::string reasonFor(const Bytes& file) {
 }
 
 TEST(Word2, ReadsTheTextOfAFileSavedInFull) {
-    const auto doc = readWord2Document(
+    const auto doc = ReadWord2Document(
         word2File("Title\r\nSee \x13 HYPERLINK \"http://example.org/\" \x14here\x15.\r\n"
                   "na\xEFve\r\n"),
         "w2.doc");
@@ -55,7 +55,7 @@ TEST(Word2, ReadsTheTextOfAFileSavedInFull) {
     ASSERT_EQ(doc->hyperlinks(2).size(), 1u);
     EXPECT_EQ(doc->hyperlinks(2)[0].address, "http://example.org/");
     // A Russian file's bytes are Windows-1251.
-    EXPECT_EQ(readWord2Document(word2File("\xCC\xE8\xF0\r\n", 0x0419), "w2.doc")->paragraphText(1),
+    EXPECT_EQ(ReadWord2Document(word2File("\xCC\xE8\xF0\r\n", 0x0419), "w2.doc")->paragraphText(1),
               "\u041C\u0438\u0440");
 }
 

@@ -15,7 +15,7 @@ namespace {
 using testing::DocxSpec;
 
 std::unique_ptr<StoredDocument> read(const DocxSpec& spec) {
-    return readDocxDocument(testing::makeDocx(spec), "t.docx");
+    return ReadDocxDocument(testing::MakeDocx(spec), "t.docx");
 }
 
 // The paragraph texts, joined by " | ", control characters written as \xNN.
@@ -156,7 +156,7 @@ TEST(DocxContent, OffsetsCountCodePoints) {
                   r("<w:footnoteReference w:id=\"1\"/>") + "<w:hyperlink w:anchor=\"b\">" +
                   r(t("ß")) + "</w:hyperlink>");
     spec.footnotes = "<w:footnote w:id=\"1\">" + p(r(t("n"))) + "</w:footnote>";
-    EXPECT_EQ(dumpDocument(*read(spec)),
+    EXPECT_EQ(DumpDocument(*read(spec)),
               "paragraphs: 1 characters: 7\n"
               "[1] style=\"Normal\" list=0/0\n"
               "  text: ä€😀x\\x02ß\n"
@@ -173,7 +173,7 @@ TEST(DocxContent, ADeletedMarkOnTheLastParagraph) {
     spec.body = p(r(t("one"))) +
                 "<w:p><w:pPr><w:pStyle w:val=\"T\"/><w:rPr><w:del w:id=\"1\"/></w:rPr></w:pPr>" +
                 r(t("two")) + "</w:p>";
-    EXPECT_EQ(dumpDocument(*read(spec)),
+    EXPECT_EQ(DumpDocument(*read(spec)),
               "paragraphs: 2 characters: 8\n"
               "[1] style=\"Normal\" list=0/0\n"
               "  text: one\n"
@@ -238,7 +238,7 @@ TEST(DocxContent, FootnotesAndEndnotesAreNumberedApart) {
                      p(r(t("starred"))) + "</w:footnote>";
     spec.endnotes =
         "<w:endnote w:id=\"1\">" + p(r("<w:endnoteRef/>") + r(t(" an endnote"))) + "</w:endnote>";
-    EXPECT_EQ(dumpDocument(*read(spec)),
+    EXPECT_EQ(DumpDocument(*read(spec)),
               "paragraphs: 2 characters: 8\n"
               "[1] style=\"Normal\" list=0/0\n"
               "  text: a\\x02b\n"
@@ -270,7 +270,7 @@ TEST(DocxContent, Hyperlinks) {
                   r("<w:instrText>HYPERLINK http://y.org</w:instrText>") +
                   r("<w:fldChar w:fldCharType=\"separate\"/>") + r(t("one"))) +
                 p(r(t("two")) + r("<w:fldChar w:fldCharType=\"end\"/>") + r(t(" after")));
-    EXPECT_EQ(dumpDocument(*read(spec)),
+    EXPECT_EQ(DumpDocument(*read(spec)),
               "paragraphs: 4 characters: 49\n"
               "[1] style=\"Normal\" list=0/0\n"
               "  text: ext intbothnone\n"
@@ -326,7 +326,7 @@ TEST(DocxContent, DamageReadAroundIsReported) {
                             "left out",
                             "paragraphs name lists the numbering part does not define; they are "
                             "read outside any list"}));
-    EXPECT_NE(dumpDocument(*document).find("\nwarning: fields are nested deeper"),
+    EXPECT_NE(DumpDocument(*document).find("\nwarning: fields are nested deeper"),
               std::string::npos);
 }
 

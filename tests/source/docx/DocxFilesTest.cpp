@@ -28,7 +28,7 @@ TEST(DocxFiles, FixturesMatchTheirGoldenDumps) {
     for (const char* name : {"libreoffice-features", "python-docx-styles"}) {
         const fs::path docx = folder / (std::string(name) + ".docx");
         const fs::path golden = folder / (std::string(name) + ".dump");
-        const std::string dump = dumpDocument(*readDocxDocument(readFile(docx), docx.string()));
+        const std::string dump = DumpDocument(*ReadDocxDocument(readFile(docx), docx.string()));
         if (std::getenv("TAGLOOM_ACCEPT")) std::ofstream(golden, std::ios::binary) << dump;
         std::ifstream in(golden, std::ios::binary);
         std::stringstream expected;
@@ -44,9 +44,9 @@ TEST(DocxFiles, EveryCorpusFileOpensOrFailsClearly) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         const std::string path = entry.path().string();
         try {
-            const auto document = readDocxDocument(readFile(entry.path()), path);
+            const auto document = ReadDocxDocument(readFile(entry.path()), path);
             EXPECT_GT(document->paragraphCount(), 0) << path;
-            dumpDocument(*document);
+            DumpDocument(*document);
             ++opened;
         } catch (const SourceError& e) {
             EXPECT_EQ(e.file(), path);

@@ -93,7 +93,7 @@ TEST(DocxFormatting, EffectiveFormatThroughTheStyleHierarchy) {
     DocxSpec spec;
     spec.styles = kStyles;
     for (const auto& c : cases) spec.body += paragraph(c.style, "", c.rPr);
-    const auto document = readDocxDocument(testing::makeDocx(spec), "t.docx");
+    const auto document = ReadDocxDocument(testing::MakeDocx(spec), "t.docx");
     ASSERT_EQ(document->paragraphCount(), static_cast<std::int64_t>(std::size(cases)));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto runs = document->formatRuns(static_cast<std::int64_t>(i + 1));
@@ -111,7 +111,7 @@ TEST(DocxFormatting, DocumentDefaultsAndTheParagraphMark) {
 <w:style w:type="character" w:styleId="Em"><w:name w:val="Emphasis"/><w:rPr><w:i/></w:rPr></w:style>)";
     spec.body =
         paragraph("", "<w:rPr><w:b/></w:rPr>", "") + paragraph("", "", "<w:rStyle w:val=\"Em\"/>");
-    const auto document = readDocxDocument(testing::makeDocx(spec), "t.docx");
+    const auto document = ReadDocxDocument(testing::MakeDocx(spec), "t.docx");
     auto runs = document->formatRuns(1);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(describe(runs[0].format), "italic u4");
@@ -127,7 +127,7 @@ TEST(DocxFormatting, StyleNames) {
     spec.body = paragraph("Heading1", "", "") + paragraph("Sub", "", "") +
                 paragraph("NoName", "", "") + paragraph("Missing", "", "") +
                 paragraph("Strong", "", "") + paragraph("ListPara", "", "");
-    const auto document = readDocxDocument(testing::makeDocx(spec), "t.docx");
+    const auto document = ReadDocxDocument(testing::MakeDocx(spec), "t.docx");
     const char* expected[] = {"Heading 1", "My Sub", "NoName",
                               "Normal",    "Normal", "List Paragraph"};
     for (std::int64_t i = 1; i <= 6; ++i)
@@ -138,9 +138,9 @@ TEST(DocxFormatting, StyleNames) {
         "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Standard\"><w:name "
         "w:val=\"Standard\"/></w:style>";
     spec.body = paragraph("", "", "");
-    EXPECT_EQ(readDocxDocument(testing::makeDocx(spec), "t.docx")->paragraphStyle(1), "Standard");
+    EXPECT_EQ(ReadDocxDocument(testing::MakeDocx(spec), "t.docx")->paragraphStyle(1), "Standard");
     spec.styles.clear();
-    EXPECT_EQ(readDocxDocument(testing::makeDocx(spec), "t.docx")->paragraphStyle(1), "Normal");
+    EXPECT_EQ(ReadDocxDocument(testing::MakeDocx(spec), "t.docx")->paragraphStyle(1), "Normal");
 }
 
 std::string numPr(const char* numId, const char* ilvl) {
@@ -178,7 +178,7 @@ TEST(DocxFormatting, Lists) {
     spec.numbering = kNumbering;
     for (const auto& c : cases)
         spec.body += paragraph(c.style, *c.numId || *c.ilvl ? numPr(c.numId, c.ilvl) : "", "");
-    const auto document = readDocxDocument(testing::makeDocx(spec), "t.docx");
+    const auto document = ReadDocxDocument(testing::MakeDocx(spec), "t.docx");
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const ListInfo list = document->listInfo(static_cast<std::int64_t>(i + 1));
         EXPECT_EQ(list.type, cases[i].type)
@@ -189,7 +189,7 @@ TEST(DocxFormatting, Lists) {
 
     spec.numbering.clear();  // numbering without a numbering part: no list
     spec.body = paragraph("", numPr("1", "0"), "");
-    EXPECT_EQ(readDocxDocument(testing::makeDocx(spec), "t.docx")->listInfo(1).type, 0);
+    EXPECT_EQ(ReadDocxDocument(testing::MakeDocx(spec), "t.docx")->listInfo(1).type, 0);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(ResolvePartName, FollowsRelativeReferences) {
         {"word/document.xml", "sub\\n.xml", "word/sub/n.xml"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(resolvePartName(c.source, c.target), c.expected) << c.source << " + " << c.target;
+        EXPECT_EQ(ResolvePartName(c.source, c.target), c.expected) << c.source << " + " << c.target;
 }
 
 TEST(Package, FindsPartsThroughRelationshipsNotFixedNames) {
@@ -44,11 +44,11 @@ TEST(Package, FindsPartsThroughRelationshipsNotFixedNames) {
     spec.body = "<w:p><w:pPr><w:pStyle w:val=\"H\"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>";
     spec.styles =
         "<w:style w:type=\"paragraph\" w:styleId=\"H\"><w:name w:val=\"heading 2\"/></w:style>";
-    auto parts = testing::docxParts(spec);
+    auto parts = testing::DocxParts(spec);
     // A decoy at the usual place must not be read.
     parts.push_back(
         {"word/document.xml",
-         testing::wrap("document", "<w:body>" + std::string(kParagraph) + "</w:body>")});
+         testing::Wrap("document", "<w:body>" + std::string(kParagraph) + "</w:body>")});
     // Relationship targets are percent-encoded; part names match without regard to case.
     for (Part& part : parts) {
         if (part.name == "_rels/.rels") {
@@ -57,7 +57,7 @@ TEST(Package, FindsPartsThroughRelationshipsNotFixedNames) {
                                  "Target=\"/CONTENT/Main%20Part.xml\"");
         }
     }
-    const auto document = readDocxDocument(testing::zipParts(parts), "t.docx");
+    const auto document = ReadDocxDocument(testing::ZipParts(parts), "t.docx");
     ASSERT_EQ(document->paragraphCount(), 1);
     EXPECT_EQ(document->paragraphText(1), "x");
     EXPECT_EQ(document->paragraphStyle(1), "Heading 2");
@@ -68,7 +68,7 @@ TEST(Package, StrictNamespacesUnderAnyPrefix) {
     // under an unusual prefix.
     const std::string rel = "http://purl.oclc.org/ooxml/officeDocument/relationships/";
     const std::string word = "http://purl.oclc.org/ooxml/wordprocessingml/main";
-    const auto bytes = testing::zipParts({
+    const auto bytes = testing::ZipParts({
         {"_rels/.rels",
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
          "<Relationship Id=\"a\" Type=\"" +
@@ -83,7 +83,7 @@ TEST(Package, StrictNamespacesUnderAnyPrefix) {
                              "\" xmlns:w=\"urn:not-word\"><body><p><pPr><pStyle val=\"H\"/></pPr>"
                              "<r><t>strict</t><w:t>foreign</w:t></r></p></body></document>"},
     });
-    const auto document = readDocxDocument(bytes, "strict.docx");
+    const auto document = ReadDocxDocument(bytes, "strict.docx");
     ASSERT_EQ(document->paragraphCount(), 1);
     EXPECT_EQ(document->paragraphText(1), "strict");
     EXPECT_EQ(document->paragraphStyle(1), "Heading 3");
@@ -103,18 +103,18 @@ std::vector<std::uint8_t> bytesOf(const std::string& text) {
 
 std::vector<std::uint8_t> withPart(const DocxSpec& spec, const std::string& name,
                                    const std::string& content) {
-    auto parts = testing::docxParts(spec);
+    auto parts = testing::DocxParts(spec);
     for (Part& part : parts) {
         if (part.name == name) part.content = content;
     }
-    return testing::zipParts(parts);
+    return testing::ZipParts(parts);
 }
 
 std::vector<BadInput> badInputs() {
     DocxSpec spec;
     spec.body = kParagraph;
     spec.styles = "<w:style w:type=\"paragraph\" w:styleId=\"a\"/>";
-    const std::vector<std::uint8_t> good = testing::makeDocx(spec);
+    const std::vector<std::uint8_t> good = testing::MakeDocx(spec);
     std::vector<BadInput> out;
     out.push_back({"empty", {}, "not a ZIP package"});
     out.push_back(
@@ -131,7 +131,7 @@ std::vector<BadInput> badInputs() {
     std::vector<std::uint8_t> cut = good;
     cut[cut.size() - 22 + 10] ^= 0x01;  // the end record's count of entries
     out.push_back({"damaged end of the directory", cut, "ZIP package"});
-    out.push_back({"no package relationships", testing::zipParts({{"word/document.xml", "<x/>"}}),
+    out.push_back({"no package relationships", testing::ZipParts({{"word/document.xml", "<x/>"}}),
                    "names no main document"});
     out.push_back({"no officeDocument relationship",
                    withPart(spec, "_rels/.rels",
@@ -148,15 +148,15 @@ std::vector<BadInput> badInputs() {
                             "Target=\"word/docu%00ment.xml\"/></Relationships>"),
                    "ment.xml is missing"});
     {
-        auto parts = testing::docxParts(spec);
+        auto parts = testing::DocxParts(spec);
         std::erase_if(parts, [](const Part& p) { return p.name == "word/document.xml"; });
-        out.push_back({"main part missing", testing::zipParts(parts),
+        out.push_back({"main part missing", testing::ZipParts(parts),
                        "main document part word/document.xml is missing"});
     }
     if (zip_compression_method_supported(ZIP_CM_BZIP2, 1)) {
-        auto parts = testing::docxParts(spec);
+        auto parts = testing::DocxParts(spec);
         parts.back().method = ZIP_CM_BZIP2;
-        out.push_back({"bzip2", testing::zipParts(parts),
+        out.push_back({"bzip2", testing::ZipParts(parts),
                        "part word/document.xml uses ZIP compression method 12"});
     }
     out.push_back(
@@ -175,12 +175,12 @@ std::vector<BadInput> badInputs() {
         for (int i = 0; i < 5000; ++i) deep += "<w:sdt><w:sdtContent>";
         out.push_back(
             {"deep nesting",
-             withPart(spec, "word/document.xml", testing::wrap("document", "<w:body>" + deep)),
+             withPart(spec, "word/document.xml", testing::Wrap("document", "<w:body>" + deep)),
              "not well-formed XML"});
         for (int i = 0; i < 5000; ++i) deep += "</w:sdtContent></w:sdt>";
         out.push_back({"deep nesting, well-formed",
                        withPart(spec, "word/document.xml",
-                                testing::wrap("document", "<w:body>" + deep + "</w:body>")),
+                                testing::Wrap("document", "<w:body>" + deep + "</w:body>")),
                        "nests elements deeper than"});
     }
     return out;
@@ -189,7 +189,7 @@ std::vector<BadInput> badInputs() {
 TEST(Package, BadInputEndsInAClearError) {
     for (BadInput& bad : badInputs()) {
         try {
-            readDocxDocument(std::move(bad.bytes), "bad.docx");
+            ReadDocxDocument(std::move(bad.bytes), "bad.docx");
             ADD_FAILURE() << bad.what << ": no error";
         } catch (const SourceError& e) {
             EXPECT_EQ(e.file(), "bad.docx") << bad.what;
@@ -207,13 +207,13 @@ TEST(Package, BadInputEndsInAClearError) {
 
 TEST(Package, DtdAndEntitiesAreNotProcessed) {
     DocxSpec spec;
-    auto parts = testing::docxParts(spec);
+    auto parts = testing::DocxParts(spec);
     parts.back().content =
         "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY x SYSTEM \"file:///etc/passwd\">"
         "<!ENTITY y \"expanded\">]><w:document " +
         std::string(testing::kNamespaces) +
         "><w:body><w:p><w:r><w:t>a&x;&y;&amp;&#x42;</w:t></w:r></w:p></w:body></w:document>";
-    const auto document = readDocxDocument(testing::zipParts(parts), "t.docx");
+    const auto document = ReadDocxDocument(testing::ZipParts(parts), "t.docx");
     EXPECT_EQ(document->paragraphText(1), "a&x;&y;&B");
 }
 
@@ -225,7 +225,7 @@ std::string bigParagraphs(std::size_t bytes) {
 }
 
 // The offset of the first record with this signature that names the part, in a package
-// zipParts made (no comments, no extra fields).
+// ZipParts made (no comments, no extra fields).
 std::size_t recordOf(const std::vector<std::uint8_t>& zip, std::uint32_t signature,
                      const std::string& name) {
     const std::size_t nameOffset = signature == 0x04034B50 ? 30 : 46;
@@ -246,7 +246,7 @@ void put32(std::vector<std::uint8_t>& zip, std::size_t at, std::uint32_t value) 
 TEST(Package, OpensLenientlyAndChecksEveryPartRead) {
     DocxSpec spec;
     spec.body = kParagraph;
-    const std::vector<std::uint8_t> good = testing::makeDocx(spec);
+    const std::vector<std::uint8_t> good = testing::MakeDocx(spec);
     const std::string main = "word/document.xml";
     const std::size_t local = recordOf(good, 0x04034B50, main);
     const std::size_t central = recordOf(good, 0x02014B50, main);
@@ -257,12 +257,12 @@ TEST(Package, OpensLenientlyAndChecksEveryPartRead) {
     put32(relaxed, local + 14, 0);           // CRC-32 and sizes left for a data descriptor
     put32(relaxed, local + 18, 0);
     put32(relaxed, local + 22, 0);
-    const auto document = readDocxDocument(relaxed, "relaxed.docx");
+    const auto document = ReadDocxDocument(relaxed, "relaxed.docx");
     EXPECT_EQ(document->paragraphText(1), "Hello");
 
     const auto reasonFor = [](std::vector<std::uint8_t> bytes) {
         try {
-            readDocxDocument(std::move(bytes), "bad.docx");
+            ReadDocxDocument(std::move(bytes), "bad.docx");
         } catch (const SourceError& e) {
             return e.reason();
         }
@@ -295,9 +295,9 @@ TEST(Package, OnlyTheTotalInflatedSizeIsCapped) {
     spec.body = bigParagraphs(600 << 10);
     spec.styles = "<w:style w:type=\"paragraph\" w:styleId=\"s\">" + std::string(300 << 10, ' ') +
                   "</w:style>";
-    auto parts = testing::docxParts(spec);
+    auto parts = testing::DocxParts(spec);
     for (Part& part : parts) part.compressionLevel = 9;
-    const auto bytes = testing::zipParts(parts);
+    const auto bytes = testing::ZipParts(parts);
 
     const struct {
         std::uint64_t limit;
@@ -309,7 +309,7 @@ TEST(Package, OnlyTheTotalInflatedSizeIsCapped) {
     };
     for (const auto& c : cases) {
         try {
-            readDocxDocument(bytes, "bomb.docx", PackageLimits{c.limit});
+            ReadDocxDocument(bytes, "bomb.docx", PackageLimits{c.limit});
             EXPECT_STREQ(c.reason, "") << c.limit;
         } catch (const SourceError& e) {
             EXPECT_THAT(e.reason(), ::testing::HasSubstr(c.reason)) << c.limit;
@@ -322,11 +322,11 @@ TEST(Package, AHighlyCompressedDocumentOpens) {
     // 64 MiB of blanks deflate about 1000 to 1, and are still a valid document.
     DocxSpec spec;
     spec.body = kParagraph;
-    auto parts = testing::docxParts(spec);
+    auto parts = testing::DocxParts(spec);
     std::string& main = parts.back().content;
     main.insert(main.find("<w:body>"), std::string(64u << 20, ' '));
     parts.back().compressionLevel = 9;
-    const auto document = readDocxDocument(testing::zipParts(parts), "repetitive.docx");
+    const auto document = ReadDocxDocument(testing::ZipParts(parts), "repetitive.docx");
     EXPECT_EQ(document->paragraphText(1), "Hello");
 }
 

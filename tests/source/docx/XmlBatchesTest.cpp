@@ -19,7 +19,7 @@ struct Batches {
 Batches read(std::string xml, std::size_t batchBytes, std::string container = "w:body") {
     std::vector<char> bytes(xml.begin(), xml.end());
     Batches out;
-    readInBatches(
+    ReadInBatches(
         BatchedPart{&bytes, "word/document.xml", "t.docx", batchBytes},
         [&](pugi::xml_node root) {
             out.root = std::string(root.name()) + " " + root.first_attribute().value();

@@ -13,11 +13,11 @@
 namespace tagloom::ole {
 namespace {
 
-using testing::buildCompoundFile;
+using testing::BuildCompoundFile;
 using testing::BuiltCompoundFile;
 using testing::CompoundFileOptions;
 using testing::CompoundFileStream;
-using testing::patternBytes;
+using testing::PatternBytes;
 
 constexpr std::uint32_t kEnd = 0xFFFFFFFE;
 constexpr std::uint32_t kFree = 0xFFFFFFFF;
@@ -25,13 +25,13 @@ constexpr std::uint32_t kFree = 0xFFFFFFFF;
 // Directory entry i + 1 holds stream i. WordDocument comes last so that it owns the file's
 // last sector, which ends part-way through.
 std::vector<CompoundFileStream> sampleStreams() {
-    return {{"1Table", patternBytes(1000, 1)},  // mini stream, 16 mini sectors
+    return {{"1Table", PatternBytes(1000, 1)},  // mini stream, 16 mini sectors
             {"\x01"
              "CompObj",
-             patternBytes(20, 2)},  // mini stream, one mini sector
+             PatternBytes(20, 2)},  // mini stream, one mini sector
             {"Empty", {}},
-            {"Data", patternBytes(4096, 3)},  // exactly the cutoff: regular sectors
-            {"WordDocument", patternBytes(5000, 4)}};
+            {"Data", PatternBytes(4096, 3)},  // exactly the cutoff: regular sectors
+            {"WordDocument", PatternBytes(5000, 4)}};
 }
 constexpr std::uint32_t kTable = 0, kWordDocument = 4;
 
@@ -49,7 +49,7 @@ class CompoundFileLayouts : public ::testing::TestWithParam<CompoundFileOptions>
 
 TEST_P(CompoundFileLayouts, ReadsEveryStreamBack) {
     const auto streams = sampleStreams();
-    const CompoundFile file(buildCompoundFile(streams, GetParam()).bytes, "sample.doc");
+    const CompoundFile file(BuildCompoundFile(streams, GetParam()).bytes, "sample.doc");
 
     EXPECT_EQ(file.displayName(), "sample.doc");
     std::vector<std::string> expectedNames;
@@ -227,7 +227,7 @@ void PrintTo(const Corruption& corruption, std::ostream* out) {
 class CompoundFileCorruption : public ::testing::TestWithParam<Corruption> {};
 
 TEST_P(CompoundFileCorruption, NamesTheProblem) {
-    auto built = buildCompoundFile(sampleStreams());
+    auto built = BuildCompoundFile(sampleStreams());
     const std::string expected = GetParam().corrupt(built);
     const char* stream = GetParam().readStream;
     if (stream == nullptr) {
@@ -238,14 +238,14 @@ TEST_P(CompoundFileCorruption, NamesTheProblem) {
     EXPECT_TRUE(file.hasStream(stream));
     EXPECT_EQ(reasonOf([&] { file.readStream(stream); }), expected);
     // The damage stays with its stream.
-    EXPECT_EQ(file.readStream("Data"), patternBytes(4096, 3));
+    EXPECT_EQ(file.readStream("Data"), PatternBytes(4096, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompoundFileCorruption, ::testing::ValuesIn(kCorruptions),
                          [](const auto& test) { return std::string(test.param.label); });
 
 TEST(CompoundFile, DifatChainThatLoopsIsAnError) {
-    auto built = buildCompoundFile(sampleStreams(), {.fatListInDifat = true});
+    auto built = BuildCompoundFile(sampleStreams(), {.fatListInDifat = true});
     built.put32(44, 2);  // one more FAT sector than listed, so the reader follows the chain
     built.put32(built.sectorOffset(built.difatSector) + 508, built.difatSector);
     EXPECT_EQ(reasonOf([&] { CompoundFile(built.bytes, "sample.doc"); }),
@@ -253,7 +253,7 @@ TEST(CompoundFile, DifatChainThatLoopsIsAnError) {
 }
 
 TEST(CompoundFile, HugeSizesInVersion4FailWithoutAllocating) {
-    auto built = buildCompoundFile(sampleStreams(), {.version = 4});
+    auto built = BuildCompoundFile(sampleStreams(), {.version = 4});
     built.setEntry32(kWordDocument + 1, 124, 0x40);  // 256 GiB and 5000 bytes
     EXPECT_EQ(reasonOf([&] { CompoundFile(built.bytes, "sample.doc").readStream("WordDocument"); }),
               "is damaged: stream \"WordDocument\" is 274877911944 bytes long but its sector "
@@ -272,20 +272,20 @@ TEST(CompoundFile, ToleratesHarmlessSloppiness) {
     const auto& word = streams[kWordDocument].data;
     {
         // Version 3 leaves the size's high half undefined.
-        auto built = buildCompoundFile(streams);
+        auto built = BuildCompoundFile(streams);
         built.setEntry32(kWordDocument + 1, 124, 0xDEADBEEF);
         EXPECT_EQ(CompoundFile(built.bytes, "sample.doc").readStream("WordDocument"), word);
     }
     {
         // A chain longer than the size: the size wins.
-        auto built = buildCompoundFile(streams);
+        auto built = BuildCompoundFile(streams);
         built.setEntry32(kWordDocument + 1, 120, 4500);
         EXPECT_EQ(CompoundFile(built.bytes, "sample.doc").readStream("WordDocument"),
                   std::vector(word.begin(), word.begin() + 4500));
     }
     {
         // The file ends right behind the last stream's data, inside its last sector.
-        auto built = buildCompoundFile(streams);
+        auto built = BuildCompoundFile(streams);
         built.bytes.resize(built.bytes.size() - (512 - 5000 % 512));
         const CompoundFile file(built.bytes, "sample.doc");
         EXPECT_EQ(file.readStream("WordDocument"), word);
@@ -293,7 +293,7 @@ TEST(CompoundFile, ToleratesHarmlessSloppiness) {
     }
     {
         // No streams at all: an empty root.
-        const CompoundFile file(buildCompoundFile({}).bytes, "sample.doc");
+        const CompoundFile file(BuildCompoundFile({}).bytes, "sample.doc");
         EXPECT_TRUE(file.streamNames().empty());
         EXPECT_FALSE(file.hasStream("WordDocument"));
     }

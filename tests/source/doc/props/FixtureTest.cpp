@@ -13,7 +13,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using testing::DocText;
-using testing::readDocText;
+using testing::ReadDocText;
 
 struct Fixture {
     DocText file;
@@ -38,7 +38,7 @@ struct Fixture {
 };
 
 Fixture load(const std::string& name) {
-    DocText file = readDocText(std::string(TAGLOOM_FIXTURES) + "/docprops/" + name);
+    DocText file = ReadDocText(std::string(TAGLOOM_FIXTURES) + "/docprops/" + name);
     Formatting formatting(file.fib, file.wordDocument, file.table, name);
     return Fixture{std::move(file), std::move(formatting)};
 }
@@ -70,7 +70,7 @@ TEST(DocFixtures, FormatsDirectAndThroughStyles) {
     };
     for (const Case& c : cases) {
         const std::vector<CharRun> runs = doc.runsOf(c.text);
-        const std::string text = utf8::fromUtf16(c.text);
+        const std::string text = utf8::FromUtf16(c.text);
         ASSERT_EQ(runs.size(), 1u) << text;
         EXPECT_EQ(runs[0].props.format, c.format) << text;
     }
@@ -100,7 +100,7 @@ TEST(DocFixtures, ListsByStyleAndDirectWithLevels) {
     };
     for (const Case& c : cases) {
         const ParagraphProps p = doc.paragraphOf(c.text);
-        const std::string text = utf8::fromUtf16(c.text);
+        const std::string text = utf8::FromUtf16(c.text);
         EXPECT_EQ(doc.formatting.styleName(p.istd), c.style) << text;
         EXPECT_EQ(p.list.type, c.list.type) << text;
         EXPECT_EQ(p.list.level, c.list.level) << text;
@@ -162,7 +162,7 @@ void expectSameProperties(const DocText& file, const Formatting& expected,
 }
 
 TEST(DocFixtures, PageNumbersCutTo16BitsAreRepaired) {
-    const DocText file = readDocText(std::string(TAGLOOM_FIXTURES) + "/docprops/formats.doc");
+    const DocText file = ReadDocText(std::string(TAGLOOM_FIXTURES) + "/docprops/formats.doc");
     const Formatting sound(file.fib, file.wordDocument, file.table, "formats.doc");
     const CutPages cut = cutPageNumbers(file);
     ASSERT_FALSE(cut.moved.empty());

@@ -17,49 +17,55 @@ std::vector<StyleSpec> sampleStyles() {
     std::vector<StyleSpec> styles(13);
     for (auto& s : styles) s.empty = true;
     styles[0] = {u"Normal", 1, 0x0FFF, 0};
-    styles[kHeading] = {u"heading 1",       1, 0, 1, cat({prl(0x460B, {1, 0}), prl(0x260A, {0})}),
-                        prl(0x0835, {0x81})};
-    styles[2] = {u"Quote", 1, 0, 0x0FFE, {}, prl(0x0836, {1})};
+    styles[kHeading] = {u"heading 1",
+                        1,
+                        0,
+                        1,
+                        Cat({PrlBytes(0x460B, {1, 0}), PrlBytes(0x260A, {0})}),
+                        PrlBytes(0x0835, {0x81})};
+    styles[2] = {u"Quote", 1, 0, 0x0FFE, {}, PrlBytes(0x0836, {1})};
     styles[10] = {u"Default Paragraph Font", 2, 0x0FFF, 65};
-    styles[kStrong] = {u"Strong", 2, 10, 87, {}, prl(0x0835, {1})};
-    styles[kEmphasis] = {u"Emphasis", 2, 10, 88, {}, prl(0x0836, {0x81})};
+    styles[kStrong] = {u"Strong", 2, 10, 87, {}, PrlBytes(0x0835, {1})};
+    styles[kEmphasis] = {u"Emphasis", 2, 10, 88, {}, PrlBytes(0x0836, {0x81})};
     return styles;
 }
 
 DocStreams sampleDocument() {
     DocStreams doc;
-    doc.setStylesheet(buildStsh(sampleStyles()));
+    doc.setStylesheet(BuildStsh(sampleStyles()));
     std::array<std::uint8_t, 9> numbered{}, bullets{}, mixed{};
     bullets.fill(23);
     mixed[0] = 23;
-    appendLists(doc.table, doc.fib,
+    AppendLists(doc.table, doc.fib,
                 {{100, false, numbered}, {200, true, bullets}, {300, false, mixed}},
                 {{100, {}}, {200, {}}, {999, {}}, {100, {{1, 23}}}});
     doc.setBinTable(
-        false, {buildChpxFkp({{1000, 1010, {}},
-                              {1010, 1020, prl(0x0835, {1})},
-                              {1020, 1030, prl(0x0835, {0x81})},
-                              {1030, 1040, prl(0x4A30, {kStrong, 0})},
-                              {1040, 1050, cat({prl(0x4A30, {kStrong, 0}), prl(0x0835, {0x81})})},
-                              {1050, 1060, cat({prl(0x2A3E, {3}), prl(0x083A, {1})})},
-                              {1060, 1070, prl(0x0855, {1})}}),
+        false, {BuildChpxFkp(
+                    {{1000, 1010, {}},
+                     {1010, 1020, PrlBytes(0x0835, {1})},
+                     {1020, 1030, PrlBytes(0x0835, {0x81})},
+                     {1030, 1040, PrlBytes(0x4A30, {kStrong, 0})},
+                     {1040, 1050, Cat({PrlBytes(0x4A30, {kStrong, 0}), PrlBytes(0x0835, {0x81})})},
+                     {1050, 1060, Cat({PrlBytes(0x2A3E, {3}), PrlBytes(0x083A, {1})})},
+                     {1060, 1070, PrlBytes(0x0855, {1})}}),
                 // a page that leaves a gap in front of it
-                buildChpxFkp(
-                    {{1080, 1090, prl(0x4A30, {kEmphasis, 0})}, {1090, 1100, prl(0x0835, {1})}})});
+                BuildChpxFkp({{1080, 1090, PrlBytes(0x4A30, {kEmphasis, 0})},
+                              {1090, 1100, PrlBytes(0x0835, {1})}})});
     doc.setBinTable(
-        true, {buildPapxFkp({{1000, 1030, 0},
-                             {1030, 1050, kHeading},
-                             {1050, 1060, kHeading, prl(0x460B, {0, 0})},
-                             {1060, 1070, 0, cat({prl(0x460B, {2, 0}), prl(0x260A, {5})})},
-                             {1070, 1080, 0, prl(0x460B, {3, 0})},
-                             {1080, 1090, 0, prl(0x460B, {9, 0})},
-                             {1090, 1100, 0, cat({prl(0x460B, {4, 0}), prl(0x260A, {1})})},
-                             {1100, 1110, 2, cat({prl(0x460B, {1, 0}), prl(0x260A, {1})})}}),
-               buildPapxFkp({{1110, 1120, 0, cat({prl(0x2416, {1}), prl(0x2417, {1})})},
-                             {1120, 1130, 0, cat({prl(0x2416, {1}), prl(0x6649, {2, 0, 0, 0})}),
-                              false, true},
-                             {1130, 1140, 0, {}, true},
-                             {1140, 1150, 2, prl(0x2416, {0}), false, true}})});
+        true,
+        {BuildPapxFkp({{1000, 1030, 0},
+                       {1030, 1050, kHeading},
+                       {1050, 1060, kHeading, PrlBytes(0x460B, {0, 0})},
+                       {1060, 1070, 0, Cat({PrlBytes(0x460B, {2, 0}), PrlBytes(0x260A, {5})})},
+                       {1070, 1080, 0, PrlBytes(0x460B, {3, 0})},
+                       {1080, 1090, 0, PrlBytes(0x460B, {9, 0})},
+                       {1090, 1100, 0, Cat({PrlBytes(0x460B, {4, 0}), PrlBytes(0x260A, {1})})},
+                       {1100, 1110, 2, Cat({PrlBytes(0x460B, {1, 0}), PrlBytes(0x260A, {1})})}}),
+         BuildPapxFkp({{1110, 1120, 0, Cat({PrlBytes(0x2416, {1}), PrlBytes(0x2417, {1})})},
+                       {1120, 1130, 0, Cat({PrlBytes(0x2416, {1}), PrlBytes(0x6649, {2, 0, 0, 0})}),
+                        false, true},
+                       {1130, 1140, 0, {}, true},
+                       {1140, 1150, 2, PrlBytes(0x2416, {0}), false, true}})});
     return doc;
 }
 
@@ -166,14 +172,14 @@ TEST(FormattingApplyPrm, Prm0AndPrm1) {
     // CLX: three Prc (italic on; double underline; list 2 at depth 2), then the Pcdt, which
     // applyPrm leaves alone.
     Bytes clx;
-    for (const Bytes& grpprl : {prl(0x0836, {1}), prl(0x2A3E, {3}),
-                                cat({prl(0x460B, {2, 0}), prl(0x6649, {2, 0, 0, 0})})}) {
+    for (const Bytes& grpprl : {PrlBytes(0x0836, {1}), PrlBytes(0x2A3E, {3}),
+                                Cat({PrlBytes(0x460B, {2, 0}), PrlBytes(0x6649, {2, 0, 0, 0})})}) {
         clx.push_back(0x01);
-        putU16(clx, static_cast<std::uint16_t>(grpprl.size()));
+        PutU16(clx, static_cast<std::uint16_t>(grpprl.size()));
         clx.insert(clx.end(), grpprl.begin(), grpprl.end());
     }
     clx.push_back(0x02);
-    putU32(clx, 0);
+    PutU32(clx, 0);
 
     struct Case {
         std::uint16_t prm;

@@ -14,13 +14,13 @@ namespace tagloom::doc {
 namespace {
 
 using testing::DocText;
-using testing::readDocText;
+using testing::ReadDocText;
 
 // The file's streams and text; std::nullopt when the reader refuses it before its properties
 // (or it is a Word 6/95 file, which has a property reader of its own).
 std::optional<DocText> readQuietly(const std::string& path) {
     try {
-        return readDocText(path);
+        return ReadDocText(path);
     } catch (const SourceError&) {
         return std::nullopt;
     } catch (const FileReadError&) {
@@ -85,7 +85,7 @@ TEST(DocCorpus, ListsAndHeadingsOfAWordFile) {
         const std::size_t at = *file->find(c.text);
         const std::size_t mark = file->text.find(u'\r', at);
         const ParagraphProps p = f.paragraphAt(file->fc[mark]);
-        const std::string text = utf8::fromUtf16(c.text);
+        const std::string text = utf8::FromUtf16(c.text);
         EXPECT_EQ(f.styleName(p.istd), c.style) << text;
         EXPECT_EQ(p.list.type, c.list.type) << text;
         EXPECT_EQ(p.list.level, c.list.level) << text;

@@ -8,8 +8,8 @@ namespace tagloom::doc {
 namespace {
 
 using testing::Bytes;
-using testing::cat;
-using testing::prl;
+using testing::Cat;
+using testing::PrlBytes;
 
 TEST(SprmOperandSize, FollowsSpraAndTheVariableLengthRules) {
     struct Case {
@@ -37,27 +37,27 @@ TEST(SprmOperandSize, FollowsSpraAndTheVariableLengthRules) {
         {"sprmPChgTabs escape cut short", 0xC615, {255, 3, 0}, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(sprmOperandSize(c.sprm, c.rest), c.size) << c.what;
+        EXPECT_EQ(SprmOperandSize(c.sprm, c.rest), c.size) << c.what;
     }
 }
 
 TEST(ForEachPrl, SkipsUnknownSprmsBySizeAndStopsAtATruncatedTail) {
-    const Bytes grpprl = cat({prl(0x0835, {1}),              // sprmCFBold
-                              prl(0xC63E, {2, 0xAA, 0xBB}),  // an unknown variable-length sprm
-                              prl(0xE0FF, {1, 2, 3}),        // spra 7
-                              prl(0x2A3E, {3})});            // sprmCKul
+    const Bytes grpprl = Cat({PrlBytes(0x0835, {1}),              // sprmCFBold
+                              PrlBytes(0xC63E, {2, 0xAA, 0xBB}),  // an unknown variable-length sprm
+                              PrlBytes(0xE0FF, {1, 2, 3}),        // spra 7
+                              PrlBytes(0x2A3E, {3})});            // sprmCKul
     std::vector<std::uint16_t> seen;
-    forEachPrl(grpprl, [&](const Prl& p) { seen.push_back(p.sprm); });
+    ForEachPrl(grpprl, [&](const Prl& p) { seen.push_back(p.sprm); });
     EXPECT_EQ(seen, (std::vector<std::uint16_t>{0x0835, 0xC63E, 0xE0FF, 0x2A3E}));
 
     const Bytes cut =
-        cat({prl(0x0835, {1}), Bytes{0x30, 0x4A, 1}});  // sprmCIstd with one of two bytes
+        Cat({PrlBytes(0x0835, {1}), Bytes{0x30, 0x4A, 1}});  // sprmCIstd with one of two bytes
     seen.clear();
-    forEachPrl(cut, [&](const Prl& p) { seen.push_back(p.sprm); });
+    ForEachPrl(cut, [&](const Prl& p) { seen.push_back(p.sprm); });
     EXPECT_EQ(seen, (std::vector<std::uint16_t>{0x0835}));
 
     const Bytes odd{0x35};
-    forEachPrl(odd, [&](const Prl&) { ADD_FAILURE() << "a single byte holds no Prl"; });
+    ForEachPrl(odd, [&](const Prl&) { ADD_FAILURE() << "a single byte holds no Prl"; });
 }
 
 // Toggle operands refer to the value of the style beneath, whatever came before them in the
@@ -70,18 +70,18 @@ TEST(CharDelta, TogglesAreRelativeToTheStyleBeneath) {
         bool bold;
     };
     const Case cases[] = {
-        {"0 turns off", true, prl(0x0835, {0}), false},
-        {"1 turns on", false, prl(0x0835, {1}), true},
-        {"0x80 keeps a bold style", true, prl(0x0835, {0x80}), true},
-        {"0x80 keeps a plain style", false, prl(0x0835, {0x80}), false},
-        {"0x81 inverts a bold style", true, prl(0x0835, {0x81}), false},
-        {"0x81 inverts a plain style", false, prl(0x0835, {0x81}), true},
+        {"0 turns off", true, PrlBytes(0x0835, {0}), false},
+        {"1 turns on", false, PrlBytes(0x0835, {1}), true},
+        {"0x80 keeps a bold style", true, PrlBytes(0x0835, {0x80}), true},
+        {"0x80 keeps a plain style", false, PrlBytes(0x0835, {0x80}), false},
+        {"0x81 inverts a bold style", true, PrlBytes(0x0835, {0x81}), false},
+        {"0x81 inverts a plain style", false, PrlBytes(0x0835, {0x81}), true},
         {"0x81 after 1 still refers to the style", false,
-         cat({prl(0x0835, {1}), prl(0x0835, {0x81})}), true},
-        {"0x80 after 0 restores the style", true, cat({prl(0x0835, {0}), prl(0x0835, {0x80})}),
-         true},
-        {"sprmCPlain drops what came before", false, cat({prl(0x0835, {1}), prl(0x2A33, {0})}),
-         false},
+         Cat({PrlBytes(0x0835, {1}), PrlBytes(0x0835, {0x81})}), true},
+        {"0x80 after 0 restores the style", true,
+         Cat({PrlBytes(0x0835, {0}), PrlBytes(0x0835, {0x80})}), true},
+        {"sprmCPlain drops what came before", false,
+         Cat({PrlBytes(0x0835, {1}), PrlBytes(0x2A33, {0})}), false},
     };
     for (const Case& c : cases) {
         CharProps style;
@@ -90,8 +90,8 @@ TEST(CharDelta, TogglesAreRelativeToTheStyleBeneath) {
     }
 
     // Chains: a base that inverts, a style on it that inverts again, and one that sets.
-    const CharDelta flip = CharDelta::fromGrpprl(prl(0x0836, {0x81}));
-    const CharDelta on = CharDelta::fromGrpprl(prl(0x0836, {1}));
+    const CharDelta flip = CharDelta::fromGrpprl(PrlBytes(0x0836, {0x81}));
+    const CharDelta on = CharDelta::fromGrpprl(PrlBytes(0x0836, {1}));
     EXPECT_TRUE(flip.applyTo({}).format.italic);
     EXPECT_FALSE(flip.then(flip).applyTo({}).format.italic);
     EXPECT_FALSE(on.then(flip).applyTo({}).format.italic);
@@ -99,15 +99,15 @@ TEST(CharDelta, TogglesAreRelativeToTheStyleBeneath) {
 }
 
 TEST(CharDelta, ReadsTheReportedCharacterSprms) {
-    const Bytes grpprl = cat({prl(0x083A, {1}),                         // sprmCFSmallCaps
-                              prl(0x083C, {1}),                         // sprmCFVanish
-                              prl(0x0855, {1}),                         // sprmCFSpec
-                              prl(0x080A, {1}),                         // sprmCFOle2
-                              prl(0x4A30, {0x2C, 0x01}),                // sprmCIstd 300
-                              prl(0x2A3E, {3}),                         // sprmCKul double
-                              prl(0x0800, {1}),                         // sprmCFRMarkDel
-                              prl(0x4A4F, {0x02, 0x00}),                // sprmCRgFtc0: font 2
-                              prl(0x6A09, {0x03, 0x00, 0xB0, 0xF0})});  // sprmCSymbol
+    const Bytes grpprl = Cat({PrlBytes(0x083A, {1}),                         // sprmCFSmallCaps
+                              PrlBytes(0x083C, {1}),                         // sprmCFVanish
+                              PrlBytes(0x0855, {1}),                         // sprmCFSpec
+                              PrlBytes(0x080A, {1}),                         // sprmCFOle2
+                              PrlBytes(0x4A30, {0x2C, 0x01}),                // sprmCIstd 300
+                              PrlBytes(0x2A3E, {3}),                         // sprmCKul double
+                              PrlBytes(0x0800, {1}),                         // sprmCFRMarkDel
+                              PrlBytes(0x4A4F, {0x02, 0x00}),                // sprmCRgFtc0: font 2
+                              PrlBytes(0x6A09, {0x03, 0x00, 0xB0, 0xF0})});  // sprmCSymbol
     const CharDelta delta = CharDelta::fromGrpprl(grpprl);
     EXPECT_EQ(delta.istd, 300);
     const CharProps props = delta.applyTo({});
@@ -127,17 +127,17 @@ TEST(UnderlineFromKul, MapsToWordsUnderlineNumbers) {
         {0, UnderlineNone},   {1, UnderlineSingle}, {2, UnderlineWords}, {3, UnderlineDouble},
         {4, UnderlineDotted}, {6, UnderlineThick},  {7, UnderlineOther}, {11, UnderlineOther},
         {43, UnderlineOther}, {5, UnderlineOther}};
-    for (const auto& [kul, wd] : cases) EXPECT_EQ(underlineFromKul(kul), wd) << int(kul);
+    for (const auto& [kul, wd] : cases) EXPECT_EQ(UnderlineFromKul(kul), wd) << int(kul);
 }
 
 TEST(ParaDelta, TableDepthAndListSprms) {
     const ParaDelta delta =
-        ParaDelta::fromGrpprl(cat({prl(0x2416, {1}),                       // sprmPFInTable
-                                   prl(0x6649, {2, 0, 0, 0}),              // sprmPItap 2
-                                   prl(0x664A, {0xFF, 0xFF, 0xFF, 0xFF}),  // sprmPDtap -1
-                                   prl(0x244C, {1}),                       // sprmPFInnerTtp
-                                   prl(0x460B, {3, 0}),                    // sprmPIlfo 3
-                                   prl(0x260A, {2})}));                    // sprmPIlvl 2
+        ParaDelta::fromGrpprl(Cat({PrlBytes(0x2416, {1}),                       // sprmPFInTable
+                                   PrlBytes(0x6649, {2, 0, 0, 0}),              // sprmPItap 2
+                                   PrlBytes(0x664A, {0xFF, 0xFF, 0xFF, 0xFF}),  // sprmPDtap -1
+                                   PrlBytes(0x244C, {1}),                       // sprmPFInnerTtp
+                                   PrlBytes(0x460B, {3, 0}),                    // sprmPIlfo 3
+                                   PrlBytes(0x260A, {2})}));                    // sprmPIlvl 2
     EXPECT_EQ(delta.inTable, 1);
     EXPECT_EQ(delta.itap, 2);
     EXPECT_EQ(delta.dtap, -1);
@@ -145,7 +145,7 @@ TEST(ParaDelta, TableDepthAndListSprms) {
     EXPECT_EQ(delta.ilfo, 3);
     EXPECT_EQ(delta.ilvl, 2);
     // A later style that sets ilfo 0 takes the paragraph out of the base's list.
-    EXPECT_EQ(delta.then(ParaDelta::fromGrpprl(prl(0x460B, {0, 0}))).ilfo, 0);
+    EXPECT_EQ(delta.then(ParaDelta::fromGrpprl(PrlBytes(0x460B, {0, 0}))).ilfo, 0);
     EXPECT_EQ(delta.then(ParaDelta{}).ilvl, 2);
 }
 

@@ -8,16 +8,16 @@
 namespace tagloom::doc {
 namespace {
 
-using testing::buildStsh;
+using testing::BuildStsh;
 using testing::Bytes;
-using testing::cat;
+using testing::Cat;
 using testing::DocStreams;
-using testing::prl;
+using testing::PrlBytes;
 using testing::StyleSpec;
 
 Formatting formattingWith(const std::vector<StyleSpec>& styles, std::uint16_t cbStdBase = 10) {
     DocStreams doc;
-    doc.setStylesheet(buildStsh(styles, cbStdBase));
+    doc.setStylesheet(BuildStsh(styles, cbStdBase));
     return Formatting(doc.fib, doc.wordDocument, doc.table, "styles.doc");
 }
 
@@ -49,14 +49,14 @@ TEST(Stylesheet, NamesAsStoredWithBuiltinNamesAsWordShowsThem) {
 
 TEST(Stylesheet, ReadsUpxsByKind) {
     std::vector<StyleSpec> specs(3);
-    specs[0] = {u"Normal", 1, 0x0FFF, 0, prl(0x460B, {2, 0}), prl(0x0835, {1})};
-    specs[1] = {u"Char", 2, 0x0FFF, 0x0FFE, {}, prl(0x0836, {0x81})};
-    specs[2] = {u"Odd sizes",    1, 0, 0x0FFE, prl(0x260A, {1}),
-                prl(0x2A3E, {3})};  // odd UPX sizes: padding
+    specs[0] = {u"Normal", 1, 0x0FFF, 0, PrlBytes(0x460B, {2, 0}), PrlBytes(0x0835, {1})};
+    specs[1] = {u"Char", 2, 0x0FFF, 0x0FFE, {}, PrlBytes(0x0836, {0x81})};
+    specs[2] = {u"Odd sizes",         1, 0, 0x0FFE, PrlBytes(0x260A, {1}),
+                PrlBytes(0x2A3E, {3})};  // odd UPX sizes: padding
     DocStreams doc;
-    doc.setStylesheet(buildStsh(specs));
+    doc.setStylesheet(BuildStsh(specs));
     const std::vector<Style> styles =
-        readStylesheet(doc.table, doc.fib.fcStshf, doc.fib.lcbStshf, "x");
+        ReadStylesheet(doc.table, doc.fib.fcStshf, doc.fib.lcbStshf, "x");
     ASSERT_EQ(styles.size(), 3u);
     EXPECT_EQ(styles[0].paragraph.ilfo, 2);
     EXPECT_EQ(styles[0].character.bold, Toggle::On);
@@ -70,13 +70,13 @@ TEST(Stylesheet, ReadsUpxsByKind) {
 TEST(Stylesheet, DamagedStylesheetsGiveSourceErrorsNamingTheStyle) {
     std::vector<StyleSpec> specs(3);
     specs[0] = {u"Normal", 1, 0x0FFF, 0};
-    specs[1] = {u"Heading", 1, 0, 1, prl(0x460B, {2, 0})};
+    specs[1] = {u"Heading", 1, 0, 1, PrlBytes(0x460B, {2, 0})};
     specs[2] = {u"Last", 1, 0};
-    const Bytes good = buildStsh(specs);
+    const Bytes good = BuildStsh(specs);
 
     const auto expectError = [](const Bytes& stsh, std::uint32_t lcb, const std::string& reason) {
         try {
-            readStylesheet(stsh, 0, lcb, "bad.doc");
+            ReadStylesheet(stsh, 0, lcb, "bad.doc");
             ADD_FAILURE() << "no error for " << reason;
         } catch (const SourceError& e) {
             EXPECT_EQ(e.file(), "bad.doc");
@@ -106,13 +106,14 @@ TEST(Stylesheet, DamagedStylesheetsGiveSourceErrorsNamingTheStyle) {
 // Style chains that loop or name undefined styles end there instead of hanging.
 TEST(Stylesheet, BaseChainsWithLoopsEnd) {
     std::vector<StyleSpec> specs(5);
-    specs[0] = {u"Normal", 1, 0x0FFF, 0, {}, prl(0x0836, {1})};     // italic
-    specs[1] = {u"A", 1, 2, 0x0FFE, {}, prl(0x0835, {0x81})};       // A on B: inverts bold
-    specs[2] = {u"B", 1, 1, 0x0FFE, {}, prl(0x083A, {1})};          // B on A: small caps
-    specs[3] = {u"Self", 1, 3, 0x0FFE, {}, prl(0x0835, {1})};       // based on itself
-    specs[4] = {u"Nowhere", 1, 900, 0x0FFE, {}, prl(0x2A3E, {1})};  // base beyond the stylesheet
+    specs[0] = {u"Normal", 1, 0x0FFF, 0, {}, PrlBytes(0x0836, {1})};  // italic
+    specs[1] = {u"A", 1, 2, 0x0FFE, {}, PrlBytes(0x0835, {0x81})};    // A on B: inverts bold
+    specs[2] = {u"B", 1, 1, 0x0FFE, {}, PrlBytes(0x083A, {1})};       // B on A: small caps
+    specs[3] = {u"Self", 1, 3, 0x0FFE, {}, PrlBytes(0x0835, {1})};    // based on itself
+    specs[4] = {u"Nowhere", 1,  900,
+                0x0FFE,     {}, PrlBytes(0x2A3E, {1})};  // base beyond the stylesheet
     DocStreams doc;
-    doc.setStylesheet(buildStsh(specs));
+    doc.setStylesheet(BuildStsh(specs));
     const Formatting f(doc.fib, doc.wordDocument, doc.table, "loop.doc");
     std::vector<CharRun> runs;
     for (std::uint16_t istd = 1; istd <= 4; ++istd) f.charRuns(0, 10, istd, runs);

@@ -18,7 +18,7 @@ using test::Doc6;
 using Bytes = std::vector<std::uint8_t>;
 
 std::unique_ptr<StoredDocument> read(const Bytes& stream) {
-    return readDocStreams(stream, {}, "w6.doc");
+    return ReadDocStreams(stream, {}, "w6.doc");
 }
 
 std::string errorOf(const Bytes& stream) {
@@ -61,7 +61,7 @@ Doc6 styledDoc() {
 }
 
 TEST(Word6, ReadsTextStylesAndCharacterFormats) {
-    const auto doc = read(test::build(styledDoc()));
+    const auto doc = read(test::Build(styledDoc()));
     EXPECT_EQ(texts(*doc), (V{"Title", "Body bold italic under caps", "Plain"}));
     EXPECT_EQ(doc->paragraphStyle(1), "Heading 1");
     EXPECT_EQ(doc->paragraphStyle(2), "Normal");
@@ -130,7 +130,7 @@ TEST(Word6, DecodesTextInTheFilesCodePage) {
             d.fonts = {{"Times New Roman", 0}, {"Special", c.fontCharset}};
             d.runs = {{1, static_cast<std::uint32_t>(1 + c.bytes.size()), {93, 1, 0}}};
         }
-        const auto doc = read(test::build(d));
+        const auto doc = read(test::Build(d));
         EXPECT_EQ(doc->paragraphText(1), std::string("a") + c.expected) << c.name;
     }
     // Style names are in the same code page.
@@ -138,7 +138,7 @@ TEST(Word6, DecodesTextInTheFilesCodePage) {
     d.lid = 0x0419;
     d.text = "x\r";
     d.styles = {{0, "\xCE\xE1\xFB\xF7\xED\xFB\xE9", 1, 0x0FFF, 0, {}, {}}};
-    EXPECT_EQ(read(test::build(d))->paragraphStyle(1),
+    EXPECT_EQ(read(test::Build(d))->paragraphStyle(1),
               "\u041E\u0431\u044B\u0447\u043D\u044B\u0439");
 }
 
@@ -157,7 +157,7 @@ TEST(Word6, ReadsFieldsLinksAndNotes) {
     const std::uint32_t secondRef = static_cast<std::uint32_t>(main.rfind('\x02'));
     d.footnotes = {{firstRef}, {0, 12}};
     d.endnotes = {{secondRef}, {0, 11}};
-    const auto doc = read(test::build(d));
+    const auto doc = read(test::Build(d));
     ASSERT_EQ(doc->paragraphCount(), 1);
     EXPECT_EQ(doc->paragraphText(1), "See the site on 12/12/97.\x02 End\x02");
     const auto links = doc->hyperlinks(1);
@@ -188,7 +188,7 @@ TEST(Word6, ReadsTablesAndAutoNumberedLists) {
     const G rowEnd = {24, 1, 25, 1};
     d.paragraphs = {{1, 0, inTable},   {3, 0, inTable}, {4, 0, rowEnd}, {8, 0, {13, 10}},
                     {12, 0, {13, 11}}, {16, 2, {}},     {22, 0, {}}};
-    const auto doc = read(test::build(d));
+    const auto doc = read(test::Build(d));
     EXPECT_EQ(texts(*doc), (V{"A", "B", "one", "dot", "sub", "plain"}));
     struct Expected {
         int type, level;
@@ -215,7 +215,7 @@ TEST(Word6, ShowsSymbolFontsAndLeavesDeletedTextOut) {
               {10, 11, {74, 3, 1, 0, 0xB0}},  // sprmCSymbol: Symbol's degree sign
               {23, 28, {65, 1}}};             // sprmCFStrikeRM
     d.paragraphs = {{13, 0, {}}, {17, 1, {}}, {32, 0, {}}};
-    const auto doc = read(test::build(d));
+    const auto doc = read(test::Build(d));
     EXPECT_EQ(texts(*doc), (V{"x \u03B1\u03B2\u03B3 \u00B0 \u2714 \u00B0 y", "\u03B1\u03B2\u03B3",
                               "keep keep"}));
 }
@@ -229,7 +229,7 @@ TEST(Word6, ReadsFastSavedFiles) {
     d.pieceLengths = {6, 7, 6};
     d.piecePrms = {0, static_cast<std::uint16_t>((85 << 1) | (1 << 8)), 1};  // bold; Prc 0
     d.prcs = {{86, 1}};                                                      // italic
-    const auto doc = read(test::build(d));
+    const auto doc = read(test::Build(d));
     EXPECT_EQ(doc->paragraphText(1), "first second third");
     const auto runs = doc->formatRuns(1);
     ASSERT_EQ(runs.size(), 3u);
@@ -245,7 +245,7 @@ TEST(Word6, ReadsPagesTheBinTableLeavesOut) {
     Doc6 d;
     d.text = "plain bold\r";
     d.runs = {{0, 6, {}}};
-    Bytes s = test::build(d);
+    Bytes s = test::Build(d);
     const auto u32 = [&](std::size_t pos) {
         return static_cast<std::uint32_t>(s[pos] | (s[pos + 1] << 8) | (s[pos + 2] << 16) |
                                           (s[pos + 3] << 24));
@@ -254,12 +254,12 @@ TEST(Word6, ReadsPagesTheBinTableLeavesOut) {
     // was) becomes a second CHPX page with bold for "bold\r".
     const std::size_t bte = u32(test::kFibBteChpx);
     const std::size_t page = (s[bte + 8] | (s[bte + 9] << 8)) + 1;
-    test::put32(s, bte + 4, test::kTextStart + 6);
-    test::put16(s, test::kFibCpnBteChp, 2);
-    test::put32(s, test::kFibBtePapx + 4, 0);
+    test::Put32(s, bte + 4, test::kTextStart + 6);
+    test::Put16(s, test::kFibCpnBteChp, 2);
+    test::Put32(s, test::kFibBtePapx + 4, 0);
     std::fill(s.begin() + page * 512, s.begin() + page * 512 + 512, 0);
-    test::put32(s, page * 512, test::kTextStart + 6);
-    test::put32(s, page * 512 + 4, test::kTextStart + 11);
+    test::Put32(s, page * 512, test::kTextStart + 6);
+    test::Put32(s, page * 512 + 4, test::kTextStart + 11);
     s[page * 512 + 8] = 250;  // the CHPX at 500: cb 2, sprmCFBold 1
     s[page * 512 + 500] = 2;
     s[page * 512 + 501] = 85;
@@ -283,38 +283,38 @@ TEST(Word6, RefusesDamagedFilesWithAReason) {
         {"FIB cut short", [](Bytes& s) { s.resize(300); },
          "the WordDocument stream is too short for its file information block"},
         {"encrypted", [](Bytes& s) { s[test::kFibFlags + 1] |= 0x01; }, "is password-protected"},
-        {"Japanese edition", [](Bytes& s) { test::put16(s, test::kFibLid, 0x0411); },
+        {"Japanese edition", [](Bytes& s) { test::Put16(s, test::kFibLid, 0x0411); },
          "is a Word 6/95 document of an East Asian edition (double-byte text), which is not "
          "supported"},
-        {"negative text length", [](Bytes& s) { test::put32(s, test::kFibCcpText, 0x80000000u); },
+        {"negative text length", [](Bytes& s) { test::Put32(s, test::kFibCcpText, 0x80000000u); },
          "the file information block gives a negative text length"},
-        {"text beyond the stream", [](Bytes& s) { test::put32(s, test::kFibFcMac, 0x7FFFFFFF); },
+        {"text beyond the stream", [](Bytes& s) { test::Put32(s, test::kFibFcMac, 0x7FFFFFFF); },
          "the text lies outside the WordDocument stream"},
         {"stylesheet beyond the stream",
-         [](Bytes& s) { test::put32(s, test::kFibStshf + 4, 0x00FFFFFF); },
+         [](Bytes& s) { test::Put32(s, test::kFibStshf + 4, 0x00FFFFFF); },
          "the stylesheet is damaged: it does not fit the file"},
         {"style beyond the stylesheet",
          [](Bytes& s) {
              const std::size_t stsh = s[test::kFibStshf] | (s[test::kFibStshf + 1] << 8);
-             test::put16(s, stsh + 16, 0x7FFF);
+             test::Put16(s, stsh + 16, 0x7FFF);
          },
          "the stylesheet is damaged: style 0 lies beyond its end"},
         {"bin table beyond the stream",
-         [](Bytes& s) { test::put32(s, test::kFibBteChpx, 0x00FFFFFF); },
+         [](Bytes& s) { test::Put32(s, test::kFibBteChpx, 0x00FFFFFF); },
          "the character property bin table is damaged: it does not fit the file"},
         {"FKP page beyond the stream",
          [](Bytes& s) {
              const std::size_t bte = s[test::kFibBtePapx] | (s[test::kFibBtePapx + 1] << 8);
-             test::put16(s, bte + 8, 0x7FFF);
+             test::Put16(s, bte + 8, 0x7FFF);
          },
          "the paragraph property table is damaged: page 32767 lies beyond the WordDocument "
          "stream"},
         {"footnote table beyond the stream",
-         [](Bytes& s) { test::put32(s, test::kFibPlcffndRef + 4, 0x00FFFFFF); },
+         [](Bytes& s) { test::Put32(s, test::kFibPlcffndRef + 4, 0x00FFFFFF); },
          "the footnote reference table is damaged"},
     };
     for (const Case& c : cases) {
-        Bytes s = test::build(styledDoc());
+        Bytes s = test::Build(styledDoc());
         c.damage(s);
         EXPECT_EQ(errorOf(s), c.reason) << c.name;
     }
@@ -328,19 +328,19 @@ TEST(Word6, RefusesDamagedFilesWithAReason) {
         void (*damage)(Bytes&);
         const char* reason;
     } pieceCases[] = {
-        {"CLX beyond the stream", [](Bytes& s) { test::put32(s, test::kFibClx, 0x00FFFFFF); },
+        {"CLX beyond the stream", [](Bytes& s) { test::Put32(s, test::kFibClx, 0x00FFFFFF); },
          "the piece table (CLX) lies outside the WordDocument stream"},
         {"piece beyond the stream",
          [](Bytes& s) {
              const std::size_t clx = s[test::kFibClx] | (s[test::kFibClx + 1] << 8);
-             test::put32(s, clx + 5 + 8 + 2, 0x00FFFFFF);
+             test::Put32(s, clx + 5 + 8 + 2, 0x00FFFFFF);
          },
          "a piece of text lies outside the WordDocument stream"},
         {"no Pcdt", [](Bytes& s) { s[s[test::kFibClx] | (s[test::kFibClx + 1] << 8)] = 7; },
          "the piece table (CLX) has no Pcdt"},
     };
     for (const auto& c : pieceCases) {
-        Bytes s = test::build(fast);
+        Bytes s = test::Build(fast);
         c.damage(s);
         EXPECT_EQ(errorOf(s), c.reason) << c.name;
     }
@@ -359,7 +359,7 @@ TEST(Word6, SurvivesEveryByteFlip) {
     d.footnotes = {{19}, {0, 5}};
     d.paragraphs = {{20, 1, {13, 10}}, {22, 0, {24, 1}}, {23, 0, {24, 1, 25, 1}}};
     d.runs = {{0, 4, {85, 1, 94, 3}}, {4, 10, {83, 86, 129}}};
-    const Bytes original = test::build(d);
+    const Bytes original = test::Build(d);
     ASSERT_NO_THROW(read(original));
     for (std::size_t pos = 0; pos < original.size(); ++pos) {
         for (std::uint8_t value : {std::uint8_t{0x00}, std::uint8_t{0xFF}, std::uint8_t{0x7F}}) {
@@ -377,7 +377,7 @@ std::unique_ptr<StoredDocument> readCorpus(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     const ole::CompoundFile file({std::istreambuf_iterator<char>(in), {}},
                                  path.filename().string());
-    return readDocDocument(file, path.filename().string());
+    return ReadDocDocument(file, path.filename().string());
 }
 
 TEST(Word6, CorpusFiles) {
