@@ -75,7 +75,7 @@ TEST(XmlBatches, BatchesComeInOrderAndErrorsInTheirPlace) {
     const auto readAll = [](std::string xml, int throwAt, std::vector<std::string>& seen) {
         std::vector<char> bytes(xml.begin(), xml.end());
         try {
-            readInBatches(
+            ReadInBatches(
                 BatchedPart{&bytes, "word/document.xml", "t.docx", 1},
                 [](pugi::xml_node) { return std::string("w:body"); },
                 [&](pugi::xml_node fragment) {
