@@ -30,7 +30,7 @@ void ListDetector::close(XmlTree& tree, NodeId parent, NodeId element) {
 }
 
 void ListDetector::paragraph(XmlTree& tree, const ListInfo& list, NodeId parent, NodeId element) {
-    if (list.type > 0) {
+    if (list.inList()) {
         const int level = std::clamp(list.level, 1, kDeepestListLevel);
         if (!inList_) {
             inList_ = true;

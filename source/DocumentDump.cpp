@@ -31,7 +31,8 @@ std::string DumpDocument(const WordDocument& document) {
     for (std::int64_t i = 1; i <= count; ++i) {
         const ListInfo list = document.listInfo(i);
         out += "[" + std::to_string(i) + "] style=\"" + escaped(document.paragraphStyle(i)) +
-               "\" list=" + std::to_string(list.type) + "/" + std::to_string(list.level) + "\n";
+               "\" list=" + std::to_string(static_cast<int>(list.kind)) + "/" +
+               std::to_string(list.level) + "\n";
         out += "  text: " + escaped(document.paragraphText(i)) + "\n";
         for (const FormatRun& run : document.formatRuns(i)) {
             const CharFormat& f = run.format;

@@ -107,9 +107,7 @@ std::uint32_t StoredDocument::kindIndex(const std::string& style, const ListInfo
     // Paragraphs come in long stretches of one style: the last kind first.
     if (!kinds_.empty()) {
         const Kind& last = kinds_[lastKind_];
-        if (last.list.type == list.type && last.list.level == list.level &&
-            styles_[last.style] == style)
-            return lastKind_;
+        if (last.list == list && styles_[last.style] == style) return lastKind_;
     }
     std::uint32_t styleIndex;
     if (const auto found = styleIndexByName_.find(style); found != styleIndexByName_.end()) {
@@ -154,7 +152,7 @@ void StoredDocument::appendParagraph(const ParagraphData& p) {
         text = sanitized;
         length = utf8::Length(text);
     }
-    const ListInfo list = p.list.type <= 0 ? ListInfo{} : p.list;
+    const ListInfo list = p.list.inList() ? p.list : ListInfo{};
     const std::uint32_t kind =
         validUtf8(p.style) ? kindIndex(p.style, list) : kindIndex(utf8::Sanitize(p.style), list);
 

@@ -67,7 +67,7 @@ private:
         std::uint32_t style;
         ListInfo list;
         friend bool operator==(const Kind& a, const Kind& b) {
-            return a.style == b.style && a.list.type == b.list.type && a.list.level == b.list.level;
+            return a.style == b.style && a.list == b.list;
         }
     };
     // Notes and links of the few entries that have any.

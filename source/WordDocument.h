@@ -57,9 +57,19 @@ struct HyperlinkSpan {
     std::string displayText;  // what the reader sees
 };
 
+// The kinds of list a paragraph can be in. The values are Word's own list types (wdListType),
+// which the document dump prints.
+enum class ListKind : std::uint8_t {
+    None = 0,
+    Bullets = 2,   // picture bullets too
+    Numbered = 3,  // any numbering, numbered headings too
+};
+
 struct ListInfo {
-    int type = 0;   // 0 = not in a list, above 0 = in a list
+    ListKind kind = ListKind::None;
     int level = 0;  // 1 for the outermost level; 0 when not in a list
+    bool inList() const { return kind != ListKind::None; }
+    bool operator==(const ListInfo&) const = default;
 };
 
 struct CharRange {

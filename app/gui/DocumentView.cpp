@@ -53,7 +53,7 @@ QVariant ParagraphModel::data(const QModelIndex& index, int role) const {
             return QString::fromStdString(document_->paragraphStyle(paragraph));
         case kListLevel: {
             const ListInfo list = document_->listInfo(paragraph);
-            return list.type > 0 ? QString::number(list.level) : QString();
+            return list.inList() ? QString::number(list.level) : QString();
         }
         case kText:
             return shortText(document_->paragraphText(paragraph));

@@ -344,10 +344,8 @@ ListInfo StyleSheet::listInfo(int paragraphStyle, const NumberingRef& direct) co
     for (const auto& [overridden, replacement] : found->second.overrides) {
         if (overridden == ilvl) level = replacement;
     }
-    // Word's list types (wdListType) as the ".doc" reader gives them: 2 bullets (picture
-    // bullets too), 3 any numbering.
     ListInfo info;
-    info.type = level.bullet ? 2 : 3;
+    info.kind = level.bullet ? ListKind::Bullets : ListKind::Numbered;
     info.level = ilvl + 1;
     return info;
 }

@@ -193,7 +193,7 @@ TEST(ConversionRun, ParagraphsAlikeInARowConvertAsEachOnItsOwn) {
     add(3, {.text = "", .style = "Body"});
     add(3, {.text = "bold & <b>", .style = "Body", .runs = {{0, 4, bold}}});
     add(2, {.text = "head", .style = "Head"});
-    add(4, {.text = "item", .style = "Body", .list = {1, 1}});
+    add(4, {.text = "item", .style = "Body", .list = {ListKind::Numbered, 1}});
     add(3, {.text = "title", .style = "Dyn"});
     add(2, {.text = " ", .style = "Child"});
     add(3, {.text = "", .style = "Unknown"});

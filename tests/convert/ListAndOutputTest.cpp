@@ -74,7 +74,7 @@ TEST(ListMarkers, ListsBalanceAndNest) {
         std::vector<Para> paragraphs;
         for (const std::string& style : c.styles) {
             ListInfo list{};
-            if (style[0] == 'L') list = {1, style[1] - '0'};
+            if (style[0] == 'L') list = {ListKind::Bullets, style[1] - '0'};
             paragraphs.push_back({style, style == "E" ? "" : style, list});
         }
         ConversionInput input = InputWith(paragraphs);

@@ -112,7 +112,7 @@ ParagraphData randomParagraph(Random& random, std::int64_t& noteNumber) {
                 {start, 1 + random.below(length - start), address, randomText(random, 6)});
         }
     }
-    if (random.percent(40)) p.list = {1, 1 + random.below(3)};
+    if (random.percent(40)) p.list = {ListKind::Numbered, 1 + random.below(3)};
     return p;
 }
 

@@ -56,7 +56,7 @@ TEST(StoredDocument, ParagraphsAlikeInARowAnswerOneByOne) {
         {.text = "", .style = "A"},
         {.text = "", .style = "B"},
         {.text = "", .style = "B", .runs = {{0, 1, bold}}},
-        {.text = "", .style = "B", .list = {1, 1}},
+        {.text = "", .style = "B", .list = {ListKind::Numbered, 1}},
         {.text = "a\x02", .style = "B", .footnotes = {{1, "n", 1}}},
         {.text = "a\x02", .style = "B", .footnotes = {{1, "", 1, true}}},
         {.text = "ab", .style = "A"},
@@ -75,7 +75,7 @@ TEST(StoredDocument, ParagraphsAlikeInARowAnswerOneByOne) {
         const ParagraphData& p = paragraphs[i];
         EXPECT_EQ(doc.paragraphText(n), p.text) << n;
         EXPECT_EQ(doc.paragraphStyle(n), p.style) << n;
-        EXPECT_EQ(doc.listInfo(n).type, p.list.type) << n;
+        EXPECT_EQ(doc.listInfo(n).kind, p.list.kind) << n;
         EXPECT_EQ(doc.paragraphBounds(n).start, start) << n;
         start += static_cast<std::int64_t>(p.text.size()) + 1;
         EXPECT_EQ(doc.paragraphBounds(n).end, start) << n;
@@ -100,13 +100,13 @@ TEST(StoredDocument, DumpIsStable) {
     doc.appendParagraph({.text = "a\x0b"
                                  "b\\",
                          .style = "List",
-                         .list = {1, 2},
+                         .list = {ListKind::Numbered, 2},
                          .runs = {{0, 1, f}},
                          .footnotes = {{2, "note", 1}},
                          .hyperlinks = {{3, 1, "#top", "b"}}});
     EXPECT_EQ(DumpDocument(doc),
               "paragraphs: 1 characters: 5\n"
-              "[1] style=\"List\" list=1/2\n"
+              "[1] style=\"List\" list=3/2\n"
               "  text: a\\x0bb\\x5c\n"
               "  run 0+1 italic underline=3\n"
               "  note 2 #1: note\n"

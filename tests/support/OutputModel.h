@@ -157,7 +157,7 @@ inline Expected ExpectedOutput(const ConversionInput& input) {
     Expected expected;
     for (std::int64_t i = 1; i <= input.paragraphCount; ++i) {
         const StyleRule& row = rules.row(rules.FindRuleRow(document.paragraphStyle(i)));
-        if (rules.chkLists == 1 && document.listInfo(i).type > 0) ++expected.items;
+        if (rules.chkLists == 1 && document.listInfo(i).inList()) ++expected.items;
         const auto add = [&expected](const MarkedText& text) {
             expected.text.text += text.text;
             expected.text.formats.insert(expected.text.formats.end(), text.formats.begin(),

@@ -112,7 +112,7 @@ ListInfo ListTables::listInfo(std::uint32_t ilfo, int ilvl) const {
     const List& list = lists_[static_cast<std::size_t>(lfo.list)];
     const int level = std::clamp(ilvl, 0, list.levelCount - 1);
     const int nfc = lfo.nfc[level] >= 0 ? lfo.nfc[level] : list.nfc[level];
-    return ListInfo{nfc == kNfcBullet ? 2 : 3, level + 1};
+    return ListInfo{nfc == kNfcBullet ? ListKind::Bullets : ListKind::Numbered, level + 1};
 }
 
 }  // namespace tagloom::doc

@@ -242,9 +242,10 @@ namespace {
 
 ListInfo listOf(const ParaDelta6& delta) {
     if (delta.nLvlAnm <= 0) return {};
-    if (delta.nLvlAnm <= 9) return {3, delta.nLvlAnm};  // numbered headings: the outline level
+    if (delta.nLvlAnm <= 9)
+        return {ListKind::Numbered, delta.nLvlAnm};  // numbered headings: the outline level
     const bool bullet = delta.nLvlAnm == 11 || delta.anldNfc == 23;
-    return {bullet ? 2 : 3, 1};
+    return {bullet ? ListKind::Bullets : ListKind::Numbered, 1};
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "app/gui/AttributeWindow.h"
@@ -166,12 +168,60 @@ TEST(GuiReporter, AWorkerWaitsForTheAnswerAndItsUpdatesArriveOnTheWindowThread) 
 
 using LongRunTest = testing::WindowTest;
 
+// A long document whose reading halts at two paragraphs until the test lets it go on, so the
+// test looks at the window while a run is surely under way, however fast the conversion is.
+class HaltingDocument : public WordDocument {
+public:
+    explicit HaltingDocument(std::shared_ptr<const WordDocument> document)
+        : document_(std::move(document)) {}
+    static constexpr std::int64_t kFirstHalt = 20000;
+    static constexpr std::int64_t kSecondHalt = 40000;
+    std::atomic<int> released{0};
+
+    std::int64_t paragraphCount() const override { return document_->paragraphCount(); }
+    std::int64_t characterCount() const override { return document_->characterCount(); }
+    const std::string& paragraphStyle(std::int64_t p) const override {
+        return document_->paragraphStyle(p);
+    }
+    CharRange paragraphBounds(std::int64_t p) const override {
+        return document_->paragraphBounds(p);
+    }
+    std::string rangeText(std::int64_t start, std::int64_t end) const override {
+        return document_->rangeText(start, end);
+    }
+    std::string paragraphText(std::int64_t p) const override {
+        if (p == kFirstHalt) waitFor(1);
+        if (p == kSecondHalt) waitFor(2);
+        return document_->paragraphText(p);
+    }
+    ListInfo listInfo(std::int64_t p) const override { return document_->listInfo(p); }
+    std::span<const FormatRun> formatRuns(std::int64_t p) const override {
+        return document_->formatRuns(p);
+    }
+    std::span<const FootnoteRef> footnotes(std::int64_t p) const override {
+        return document_->footnotes(p);
+    }
+    std::span<const HyperlinkSpan> hyperlinks(std::int64_t p) const override {
+        return document_->hyperlinks(p);
+    }
+
+private:
+    // Gives up after ten seconds, so a window that never lets go fails the test, not hangs it.
+    void waitFor(int release) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (released.load() < release && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::shared_ptr<const WordDocument> document_;
+};
+
 TEST_F(LongRunTest, TheWindowStaysResponsiveAndShowsProgress) {
-    auto document = std::make_shared<StoredDocument>();
+    auto stored = std::make_shared<StoredDocument>();
     constexpr int kParagraphs = 60000;
     for (int i = 0; i < kParagraphs; ++i)
-        document->appendParagraph({"Paragraph number " + std::to_string(i) + " of a long text.",
-                                   i % 10 == 0 ? "Heading 1" : "Standard"});
+        stored->appendParagraph({"Paragraph number " + std::to_string(i) + " of a long text.",
+                                 i % 10 == 0 ? "Heading 1" : "Standard"});
+    auto document = std::make_shared<HaltingDocument>(stored);
     state.document = document;
     state.ParagraphCount = kParagraphs;
     state.UsedStyles = {"Standard", "Heading 1"};
@@ -186,13 +236,17 @@ TEST_F(LongRunTest, TheWindowStaysResponsiveAndShowsProgress) {
 
     auto* bar = get<QProgressBar>("barStatus");
     int ticks = 0, ticksWhileDisabled = 0;
-    QList<int> progressSeen;
+    bool progressSeen = false;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (!window.isBusy()) return;
         ++ticks;
         if (!window.centralWidget()->isEnabled()) ++ticksWhileDisabled;
-        progressSeen << bar->value();
+        if (bar->value() > 0 && bar->value() < kParagraphs) progressSeen = true;
+        // Halted at the first paragraph long enough for the progress to be due once it goes
+        // on; halted at the second until the window has shown that progress.
+        if (document->released == 0 && ticks >= 40) document->released = 1;
+        if (document->released == 1 && progressSeen) document->released = 2;
     });
     timer.start(5);
     get<QPushButton>("cmdConvert")->click();
@@ -200,10 +254,10 @@ TEST_F(LongRunTest, TheWindowStaysResponsiveAndShowsProgress) {
     timer.stop();
 
     EXPECT_TRUE(desktop.messages.empty()) << desktop.messageTexts().join("|").toStdString();
-    EXPECT_GT(ticks, 2);
+    EXPECT_EQ(document->released, 2);
+    EXPECT_GE(ticks, 40);
     EXPECT_EQ(ticksWhileDisabled, ticks);
-    EXPECT_TRUE(std::any_of(progressSeen.begin(), progressSeen.end(),
-                            [&](int v) { return v > 0 && v < kParagraphs; }));
+    EXPECT_TRUE(progressSeen);
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(window.centralWidget()->isEnabled());
     EXPECT_TRUE(QFile::exists(dir.filePath("long.xml")));

@@ -147,7 +147,7 @@ TEST(Corpus, KnownFacts) {
     // A list reference to a missing list table: not in a list, not a failure.
     const auto noListTable = readFile(corpus / "ListEntryNoListTable.doc");
     for (std::int64_t i = 1; i <= noListTable->paragraphCount(); ++i)
-        EXPECT_EQ(noListTable->listInfo(i).type, 0) << i;
+        EXPECT_EQ(noListTable->listInfo(i).kind, ListKind::None) << i;
     EXPECT_GT(readFile(corpus / "Fuzzed.doc")->paragraphCount(), 100);  // damaged list table
 
     const auto phonetic = readFile(corpus / "testWORD_phonetic.doc");

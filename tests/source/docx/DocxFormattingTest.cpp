@@ -181,7 +181,7 @@ TEST(DocxFormatting, Lists) {
     const auto document = ReadDocxDocument(testing::MakeDocx(spec), "t.docx");
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const ListInfo list = document->listInfo(static_cast<std::int64_t>(i + 1));
-        EXPECT_EQ(list.type, cases[i].type)
+        EXPECT_EQ(static_cast<int>(list.kind), cases[i].type)
             << i << " style " << cases[i].style << " numId " << cases[i].numId;
         EXPECT_EQ(list.level, cases[i].level)
             << i << " style " << cases[i].style << " numId " << cases[i].numId;
@@ -189,7 +189,8 @@ TEST(DocxFormatting, Lists) {
 
     spec.numbering.clear();  // numbering without a numbering part: no list
     spec.body = paragraph("", numPr("1", "0"), "");
-    EXPECT_EQ(ReadDocxDocument(testing::MakeDocx(spec), "t.docx")->listInfo(1).type, 0);
+    EXPECT_EQ(ReadDocxDocument(testing::MakeDocx(spec), "t.docx")->listInfo(1).kind,
+              ListKind::None);
 }
 
 }  // namespace

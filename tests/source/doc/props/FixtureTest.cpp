@@ -86,23 +86,23 @@ TEST(DocFixtures, ListsByStyleAndDirectWithLevels) {
         ListInfo list;
     };
     const Case cases[] = {
-        {u"before", "Normal", {0, 0}},
-        {u"bullet 1", "List Bullet", {2, 1}},
-        {u"bullet 2", "List Bullet", {2, 1}},
-        {u"between", "Normal", {0, 0}},
-        {u"number 1\r", "List Number", {3, 1}},
-        {u"number 1.1\r", "Normal", {3, 2}},
-        {u"number 1.1.1", "Normal", {3, 3}},
-        {u"number 2", "List Number", {3, 1}},
-        {u"direct bullet", "Normal", {2, 1}},
-        {u"not in list", "List Number", {0, 0}},  // numId 0 over the style's list
-        {u"after", "Normal", {0, 0}},
+        {u"before", "Normal", {}},
+        {u"bullet 1", "List Bullet", {ListKind::Bullets, 1}},
+        {u"bullet 2", "List Bullet", {ListKind::Bullets, 1}},
+        {u"between", "Normal", {}},
+        {u"number 1\r", "List Number", {ListKind::Numbered, 1}},
+        {u"number 1.1\r", "Normal", {ListKind::Numbered, 2}},
+        {u"number 1.1.1", "Normal", {ListKind::Numbered, 3}},
+        {u"number 2", "List Number", {ListKind::Numbered, 1}},
+        {u"direct bullet", "Normal", {ListKind::Bullets, 1}},
+        {u"not in list", "List Number", {}},  // numId 0 over the style's list
+        {u"after", "Normal", {}},
     };
     for (const Case& c : cases) {
         const ParagraphProps p = doc.paragraphOf(c.text);
         const std::string text = utf8::FromUtf16(c.text);
         EXPECT_EQ(doc.formatting.styleName(p.istd), c.style) << text;
-        EXPECT_EQ(p.list.type, c.list.type) << text;
+        EXPECT_EQ(p.list.kind, c.list.kind) << text;
         EXPECT_EQ(p.list.level, c.list.level) << text;
     }
 }
@@ -147,7 +147,7 @@ void expectSameProperties(const DocText& file, const Formatting& expected,
         const ParagraphProps a = expected.paragraphAt(file.fc[mark]);
         const ParagraphProps b = found.paragraphAt(file.fc[mark]);
         EXPECT_EQ(a.istd, b.istd) << "paragraph ending at " << mark;
-        EXPECT_EQ(a.list.type, b.list.type) << mark;
+        EXPECT_EQ(a.list.kind, b.list.kind) << mark;
         EXPECT_EQ(a.list.level, b.list.level) << mark;
         std::vector<CharRun> runsA, runsB;
         for (std::size_t i = start; i <= mark; ++i) {

@@ -157,7 +157,7 @@ TEST(FormattingParagraphAt, StyleListsAndTables) {
         const ParagraphProps p = f.paragraphAt(c.fcMark);
         SCOPED_TRACE(c.fcMark);
         EXPECT_EQ(p.istd, c.istd);
-        EXPECT_EQ(p.list.type, c.listType);
+        EXPECT_EQ(static_cast<int>(p.list.kind), c.listType);
         EXPECT_EQ(p.list.level, c.listLevel);
         EXPECT_EQ(p.inTable, c.inTable);
         EXPECT_EQ(p.tableRowEnd, c.rowEnd);
@@ -215,24 +215,42 @@ TEST(FormattingApplyPrm, Prm0AndPrm1) {
         int depth;
     };
     const ParagraphCase paragraphCases[] = {
-        {"Prm0 sprmPFInTable", 1029, (0x18 << 1) | (1 << 8), {0, 0}, true, false, 1},
-        {"Prm0 sprmPFTtp", 1119, (0x19 << 1) | (1 << 8), {0, 0}, true, true, 1},
+        {"Prm0 sprmPFInTable", 1029, (0x18 << 1) | (1 << 8), {}, true, false, 1},
+        {"Prm0 sprmPFTtp", 1119, (0x19 << 1) | (1 << 8), {}, true, true, 1},
         {"Prm0 sprmPFInTable 0 leaves the table",
          1129,
          (0x18 << 1) | (0 << 8),
-         {0, 0},
+         {},
          false,
          false,
          0},
-        {"Prm0 sprmPIlvl in a list", 1049, (0x0C << 1) | (1 << 8), {3, 2}, false, false, 0},
-        {"Prm0 sprmPIlvl outside lists", 1029, (0x0C << 1) | (1 << 8), {0, 0}, false, false, 0},
-        {"Prm1 sprmPIlfo and sprmPItap", 1029, (2 << 1) | 1, {2, 1}, true, false, 2},
-        {"Prm1 without paragraph sprms", 1049, (0 << 1) | 1, {3, 1}, false, false, 0},
+        {"Prm0 sprmPIlvl in a list",
+         1049,
+         (0x0C << 1) | (1 << 8),
+         {ListKind::Numbered, 2},
+         false,
+         false,
+         0},
+        {"Prm0 sprmPIlvl outside lists", 1029, (0x0C << 1) | (1 << 8), {}, false, false, 0},
+        {"Prm1 sprmPIlfo and sprmPItap",
+         1029,
+         (2 << 1) | 1,
+         {ListKind::Bullets, 1},
+         true,
+         false,
+         2},
+        {"Prm1 without paragraph sprms",
+         1049,
+         (0 << 1) | 1,
+         {ListKind::Numbered, 1},
+         false,
+         false,
+         0},
     };
     for (const ParagraphCase& c : paragraphCases) {
         ParagraphProps props = f.paragraphAt(c.fcMark);
         f.applyPrm(c.prm, clx, props);
-        EXPECT_EQ(props.list.type, c.list.type) << c.what;
+        EXPECT_EQ(props.list.kind, c.list.kind) << c.what;
         EXPECT_EQ(props.list.level, c.list.level) << c.what;
         EXPECT_EQ(props.inTable, c.inTable) << c.what;
         EXPECT_EQ(props.tableRowEnd, c.rowEnd) << c.what;
@@ -279,7 +297,7 @@ TEST(Formatting, DamagedPropertyTablesGiveSourceErrors) {
     lists.fib.lcbPlfLst += 28 * 9 * 3;  // the LVLs now begin three lists too late and run out
     EXPECT_EQ(reasonFor(lists), "no error");
     const Formatting withoutLists(lists.fib, lists.wordDocument, lists.table, "lists.doc");
-    EXPECT_EQ(withoutLists.paragraphAt(1049).list.type, 0);
+    EXPECT_EQ(withoutLists.paragraphAt(1049).list.kind, ListKind::None);
     EXPECT_EQ(withoutLists.paragraphAt(1049).istd, kHeading);
 }
 

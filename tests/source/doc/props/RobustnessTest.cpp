@@ -36,7 +36,7 @@ void readEverything(const DocText& file, const Formatting& f) {
         if (file.text[i] != u'\r') continue;
         const ParagraphProps p = f.paragraphAt(file.fc[i]);
         EXPECT_FALSE(f.styleName(p.istd).empty());
-        EXPECT_GE(p.list.type, 0);
+        EXPECT_GE(p.list.level, 0);
         for (std::size_t k = start; k <= i; ++k)
             f.charRuns(file.fc[k], file.fc[k] + 1, p.istd, runs);
         start = i + 1;
@@ -74,12 +74,12 @@ TEST(DocCorpus, ListsAndHeadingsOfAWordFile) {
         bool bold;
     };
     const Case cases[] = {
-        {u"Heading Level 1", "Heading 1", {0, 0}, true},  // Word stores the heading's bold as 0x81
-        {u"Unordered list 1", "List Paragraph", {2, 1}, false},
-        {u"Ordered list 1", "List Paragraph", {3, 1}, false},
-        {u"ML 2:1", "List Paragraph", {2, 2}, false},
-        {u"ML 5:2", "List Paragraph", {2, 5}, false},
-        {u"OL 2.2", "List Paragraph", {3, 2}, false},
+        {u"Heading Level 1", "Heading 1", {}, true},  // Word stores the heading's bold as 0x81
+        {u"Unordered list 1", "List Paragraph", {ListKind::Bullets, 1}, false},
+        {u"Ordered list 1", "List Paragraph", {ListKind::Numbered, 1}, false},
+        {u"ML 2:1", "List Paragraph", {ListKind::Bullets, 2}, false},
+        {u"ML 5:2", "List Paragraph", {ListKind::Bullets, 5}, false},
+        {u"OL 2.2", "List Paragraph", {ListKind::Numbered, 2}, false},
     };
     for (const Case& c : cases) {
         const std::size_t at = *file->find(c.text);
@@ -87,7 +87,7 @@ TEST(DocCorpus, ListsAndHeadingsOfAWordFile) {
         const ParagraphProps p = f.paragraphAt(file->fc[mark]);
         const std::string text = utf8::FromUtf16(c.text);
         EXPECT_EQ(f.styleName(p.istd), c.style) << text;
-        EXPECT_EQ(p.list.type, c.list.type) << text;
+        EXPECT_EQ(p.list.kind, c.list.kind) << text;
         EXPECT_EQ(p.list.level, c.list.level) << text;
         std::vector<CharRun> runs;
         f.charRuns(file->fc[at], file->fc[at] + 1, p.istd, runs);

@@ -195,7 +195,7 @@ TEST(Word6, ReadsTablesAndAutoNumberedLists) {
     };
     const Expected lists[] = {{0, 0}, {0, 0}, {3, 1}, {2, 1}, {3, 2}, {0, 0}};
     for (std::int64_t p = 1; p <= doc->paragraphCount(); ++p) {
-        EXPECT_EQ(doc->listInfo(p).type, lists[p - 1].type) << p;
+        EXPECT_EQ(static_cast<int>(doc->listInfo(p).kind), lists[p - 1].type) << p;
         EXPECT_EQ(doc->listInfo(p).level, lists[p - 1].level) << p;
     }
     EXPECT_EQ(doc->paragraphStyle(5), "Heading 2");
