@@ -11,8 +11,8 @@ namespace tagloom {
 // Relative to the program's directory: bin/ installed, app/ in the build tree.
 inline constexpr const char* kWindowModulePath = "../lib/tagloom/windows.so";
 
-inline constexpr const char* kWindowModuleBuildSymbol = "tagloom_window_module_build";
-inline constexpr const char* kWindowModuleStartSymbol = "tagloom_window_module_start";
+inline constexpr const char* kWindowModuleBuildSymbol = "TagloomWindowModuleBuild";
+inline constexpr const char* kWindowModuleStartSymbol = "TagloomWindowModuleStart";
 using WindowModuleBuild = const char* (*)();
 using WindowModuleStart = int (*)(MainState* state, int argc, char** argv);
 

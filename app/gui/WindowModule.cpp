@@ -5,13 +5,13 @@
 
 extern "C" {
 
-__attribute__((visibility("default"))) const char* tagloom_window_module_build() {
+__attribute__((visibility("default"))) const char* TagloomWindowModuleBuild() {
     static const std::string build = tagloom::WindowModuleBuildText(TAGLOOM_VERSION);
     return build.c_str();
 }
 
-__attribute__((visibility("default"))) int tagloom_window_module_start(tagloom::MainState* state,
-                                                                       int argc, char** argv) {
+__attribute__((visibility("default"))) int TagloomWindowModuleStart(tagloom::MainState* state,
+                                                                    int argc, char** argv) {
     return tagloom::StartWindows(*state, argc, argv);
 }
 
