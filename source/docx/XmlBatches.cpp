@@ -1,6 +1,12 @@
 #include "source/docx/XmlBatches.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "source/SourceError.h"
@@ -165,6 +171,88 @@ void readWhole(const BatchedPart& part,
     }
 }
 
+// Batches cut and parsed on a thread of their own while the caller reads the ones before: the
+// caller gets them in document order, one after the other, as without the thread, and an error
+// of the cutting after the batches before it. At most kInFlight parsed batches exist at once.
+class Handover {
+public:
+    static constexpr std::size_t kInFlight = 3;
+
+    Handover() {
+        for (std::size_t i = 0; i < kInFlight; ++i)
+            spare_.push_back(std::make_unique<pugi::xml_document>());
+    }
+
+    // Cutting side: a document to parse the next batch into; null when the reading stopped.
+    std::unique_ptr<pugi::xml_document> take() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || !spare_.empty(); });
+        if (stopped_) return nullptr;
+        auto document = std::move(spare_.back());
+        spare_.pop_back();
+        return document;
+    }
+    void give(std::unique_ptr<pugi::xml_document> batch) {
+        {
+            std::lock_guard lock(mutex_);
+            ready_.push_back(std::move(batch));
+        }
+        changed_.notify_all();
+    }
+    void finish(std::exception_ptr error) {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+            error_ = std::move(error);
+        }
+        changed_.notify_all();
+    }
+
+    // Reading side: hands every batch to onBatch in turn; rethrows an error of the cutting.
+    void deliver(const std::function<void(pugi::xml_node fragment)>& onBatch) {
+        for (;;) {
+            std::unique_ptr<pugi::xml_document> batch;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return finished_ || !ready_.empty(); });
+                if (ready_.empty()) {
+                    if (error_) std::rethrow_exception(error_);
+                    return;
+                }
+                batch = std::move(ready_.front());
+                ready_.pop_front();
+            }
+            onBatch(*batch);
+            {
+                std::lock_guard lock(mutex_);
+                spare_.push_back(std::move(batch));
+            }
+            changed_.notify_all();
+        }
+    }
+    // The reading side gave up (its onBatch threw): the cutting stops at its next batch.
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::unique_ptr<pugi::xml_document>> ready_;
+    std::vector<std::unique_ptr<pugi::xml_document>> spare_;
+    bool finished_ = false;
+    bool stopped_ = false;
+    std::exception_ptr error_;
+};
+
+// Parts from this size on are cut on a thread of their own: below it the thread costs more
+// than it saves.
+constexpr std::size_t kThreadedFrom = std::size_t{4} << 20;
+
 }  // namespace
 
 void ReadInBatches(const BatchedPart& part,
@@ -205,59 +293,98 @@ void ReadInBatches(const BatchedPart& part,
     bool inContainer = container.empty();
     bool containerSeen = inContainer;
     std::size_t batchStart = scan.end;
-    pugi::xml_document batch;
+
+    // Where the parsed batches go: straight to onBatch, or through the handover to this thread
+    // while the next ones are cut on another.
+    const bool threaded = bytes.size() - scan.end >= std::min(kThreadedFrom, 2 * part.batchBytes);
+    Handover handover;
+    pugi::xml_document single;
+    bool stopped = false;
     const auto flush = [&](std::size_t from, std::size_t to) {
-        if (to <= from) return;
+        if (to <= from || stopped) return;
+        std::unique_ptr<pugi::xml_document> taken;
+        if (threaded && !(taken = handover.take())) {
+            stopped = true;
+            return;
+        }
+        pugi::xml_document& batch = threaded ? *taken : single;
         const pugi::xml_parse_result result =
             batch.load_buffer_inplace(bytes.data() + from, to - from,
                                       kXmlParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
         if (!result)
             scan.fail(result.description(), from + static_cast<std::size_t>(result.offset));
-        onBatch(batch);
+        if (threaded) {
+            handover.give(std::move(taken));
+        } else {
+            onBatch(batch);
+        }
         batchStart = to;
     };
     const auto isContainer = [&] {
         return open.size() == 1 && !containerSeen && scan.name == container;
     };
-    while (!open.empty()) {
-        item = scan.next();
-        switch (item) {
-            case Item::Other:
-                break;
-            case Item::End:
-                scan.fail("Start-end tags mismatch", scan.begin);
-            case Item::StartTag:
-                if (open.size() >= kMaxOpenElements)
-                    scan.fail("elements nested deeper than " + std::to_string(kMaxOpenElements) +
-                                  " levels",
-                              scan.begin);
-                if (isContainer()) {
-                    inContainer = containerSeen = true;
-                    batchStart = scan.end;
+    const auto cutAll = [&] {
+        while (!open.empty() && !stopped) {
+            item = scan.next();
+            switch (item) {
+                case Item::Other:
+                    break;
+                case Item::End:
+                    scan.fail("Start-end tags mismatch", scan.begin);
+                case Item::StartTag:
+                    if (open.size() >= kMaxOpenElements)
+                        scan.fail("elements nested deeper than " +
+                                      std::to_string(kMaxOpenElements) + " levels",
+                                  scan.begin);
+                    if (isContainer()) {
+                        inContainer = containerSeen = true;
+                        batchStart = scan.end;
+                    }
+                    open.emplace_back(scan.nameOffset, scan.name.size());
+                    break;
+                case Item::EmptyTag:
+                    if (isContainer()) containerSeen = true;
+                    if (inContainer && open.size() == level &&
+                        scan.end - batchStart >= part.batchBytes)
+                        flush(batchStart, scan.end);
+                    break;
+                case Item::EndTag: {
+                    const auto [offset, length] = open.back();
+                    if (std::string_view(data + offset, length) != scan.name)
+                        scan.fail("Start-end tags mismatch", scan.nameOffset);
+                    open.pop_back();
+                    if (inContainer && open.size() == level - 1) {
+                        flush(batchStart, scan.begin);
+                        inContainer = false;
+                    } else if (inContainer && open.size() == level &&
+                               scan.end - batchStart >= part.batchBytes) {
+                        flush(batchStart, scan.end);
+                    }
+                    break;
                 }
-                open.emplace_back(scan.nameOffset, scan.name.size());
-                break;
-            case Item::EmptyTag:
-                if (isContainer()) containerSeen = true;
-                if (inContainer && open.size() == level && scan.end - batchStart >= part.batchBytes)
-                    flush(batchStart, scan.end);
-                break;
-            case Item::EndTag: {
-                const auto [offset, length] = open.back();
-                if (std::string_view(data + offset, length) != scan.name)
-                    scan.fail("Start-end tags mismatch", scan.nameOffset);
-                open.pop_back();
-                if (inContainer && open.size() == level - 1) {
-                    flush(batchStart, scan.begin);
-                    inContainer = false;
-                } else if (inContainer && open.size() == level &&
-                           scan.end - batchStart >= part.batchBytes) {
-                    flush(batchStart, scan.end);
-                }
-                break;
             }
         }
+    };
+    if (!threaded) {
+        cutAll();
+        return;
     }
+    std::thread cutter([&] {
+        try {
+            cutAll();
+            handover.finish(nullptr);
+        } catch (...) {
+            handover.finish(std::current_exception());
+        }
+    });
+    try {
+        handover.deliver(onBatch);
+    } catch (...) {
+        handover.stop();
+        cutter.join();
+        throw;
+    }
+    cutter.join();
 }
 
 }  // namespace tagloom::docx

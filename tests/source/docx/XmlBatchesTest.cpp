@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,48 @@ TEST(XmlBatches, CutsTheContainerIntoWholeElements) {
     // The root's own children (the notes of a notes part).
     EXPECT_EQ(read(xml, 1, "").batches,
               (std::vector<std::vector<std::string>>{{"w:background"}, {"w:body"}, {"w:body"}}));
+}
+
+// Large parts are cut on a thread of their own while the batches before are read: the caller
+// still gets every batch in document order, an error of the cutting after all batches before
+// it, and its own error ends the reading.
+TEST(XmlBatches, BatchesComeInOrderAndErrorsInTheirPlace) {
+    std::string body;
+    for (int i = 0; i < 300; ++i) body += "<w:p>" + std::to_string(i) + "</w:p>";
+    const auto readAll = [](std::string xml, int throwAt, std::vector<std::string>& seen) {
+        std::vector<char> bytes(xml.begin(), xml.end());
+        try {
+            ReadInBatches(
+                BatchedPart{&bytes, "word/document.xml", "t.docx", 1},
+                [](pugi::xml_node) { return std::string("w:body"); },
+                [&](pugi::xml_node fragment) {
+                    if (static_cast<int>(seen.size()) == throwAt) throw std::runtime_error("mine");
+                    seen.push_back(fragment.first_child().child_value());
+                });
+        } catch (const SourceError& e) {
+            return e.reason();
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i) expected.push_back(std::to_string(i));
+
+    std::vector<std::string> seen;
+    EXPECT_EQ(readAll("<w:document><w:body>" + body + "</w:body></w:document>", -1, seen),
+              "no error");
+    EXPECT_EQ(seen, expected);
+
+    seen.clear();
+    const std::string broken =
+        "<w:document><w:body>" + body + "<w:p a></w:p></w:body></w:document>";
+    EXPECT_THAT(readAll(broken, -1, seen), ::testing::HasSubstr("Error parsing element attribute"));
+    EXPECT_EQ(seen, expected);
+
+    seen.clear();
+    EXPECT_EQ(readAll(broken, 7, seen), "mine");
+    EXPECT_EQ(seen, std::vector<std::string>(expected.begin(), expected.begin() + 7));
 }
 
 TEST(XmlBatches, APartInAnotherEncodingIsReadWhole) {
