@@ -54,14 +54,98 @@ TEST(Word2, ReadsTheTextOfAFileSavedInFull) {
     EXPECT_EQ(doc->paragraphStyle(2), "Normal");
     // What the reader leaves out is said beside the document.
     ASSERT_EQ(doc->warnings().size(), 1u);
-    EXPECT_NE(doc->warnings()[0].find("paragraph styles"), std::string::npos);
-    EXPECT_NE(doc->warnings()[0].find("character formats"), std::string::npos);
     EXPECT_NE(doc->warnings()[0].find("footnotes"), std::string::npos);
     ASSERT_EQ(doc->hyperlinks(2).size(), 1u);
     EXPECT_EQ(doc->hyperlinks(2)[0].address, "http://example.org/");
     // A Russian file's bytes are Windows-1251.
     EXPECT_EQ(ReadWord2Document(word2File("\xCC\xE8\xF0\r\n", 0x0419), "w2.doc")->paragraphText(1),
               "\u041C\u0438\u0440");
+}
+
+// A file with formatting: a heading and a paragraph in a user style that is bold, with one word
+// set italic in small caps; the FKPs on pages 1 and 2, the stylesheet and bin tables behind them.
+Bytes formattedFile() {
+    const std::string text = "Title\r\nBody with word.\r\n";
+    Bytes file = word2File(text);
+    file.resize(0x700, 0);
+    const std::uint32_t t = 0x180, body = t + 7, word = body + 10, end = t + text.size();
+    // Character runs: "word" has a CHPX (bold, italic, small caps).
+    Bytes& f = file;
+    const std::size_t chp = 0x200;
+    put(f, chp + 0, t, 4);
+    put(f, chp + 4, word, 4);
+    put(f, chp + 8, word + 4, 4);
+    put(f, chp + 12, end, 4);
+    f[chp + 16 + 1] = 0x80;  // the second run's CHPX at byte 0x100
+    f[chp + 0x100] = 1;
+    f[chp + 0x101] = 0x23;
+    f[chp + 511] = 3;
+    // Paragraphs: stc 254 (heading 1), then stc 1.
+    const std::size_t pap = 0x400;
+    put(f, pap + 0, t, 4);
+    put(f, pap + 4, body, 4);
+    put(f, pap + 8, end, 4);
+    f[pap + 12] = 0x80;
+    f[pap + 13] = 0x88;
+    f[pap + 0x100] = 4;
+    f[pap + 0x101] = 254;
+    f[pap + 0x110] = 4;
+    f[pap + 0x111] = 1;
+    f[pap + 511] = 2;
+    // Stylesheet: cstcStd 2, so the entries are stc 254, 255, 0, 1.
+    const Bytes stsh = {2,    0,    11, 0,    0,    0xFF, 0, 5,    'Q', 'u', 'o',  't',
+                        'e',  7,    0,  0xFF, 0xFF, 0xFF, 1, 0x01, 6,   0,   0xFF, 0xFF,
+                        0xFF, 0xFF, 4,  0,    0,    0,    0, 0,    0,   0,   1,    0};
+    std::copy(stsh.begin(), stsh.end(), f.begin() + 0x600);
+    put(f, 0x5E, 0x600, 4);
+    put(f, 0x62, static_cast<std::uint32_t>(stsh.size()), 2);
+    // Bin tables: one page each.
+    put(f, 0x640, t, 4);
+    put(f, 0x644, end, 4);
+    put(f, 0x648, 1, 2);
+    put(f, 0x650, t, 4);
+    put(f, 0x654, end, 4);
+    put(f, 0x658, 2, 2);
+    put(f, 0xA0, 0x640, 4);
+    put(f, 0xA4, 10, 2);
+    put(f, 0xA6, 0x650, 4);
+    put(f, 0xAA, 10, 2);
+    return file;
+}
+
+TEST(Word2, ReadsParagraphStylesAndCharacterFormats) {
+    const auto doc = ReadWord2Document(formattedFile(), "w2.doc");
+    ASSERT_EQ(doc->paragraphCount(), 2);
+    EXPECT_EQ(doc->paragraphStyle(1), "Heading 1");
+    EXPECT_EQ(doc->paragraphStyle(2), "Quote");
+    EXPECT_EQ(doc->paragraphText(2), "Body with word.");
+    // The style makes the paragraph bold; the run's own format adds italic and small caps.
+    std::string runs;
+    for (const FormatRun& run : doc->formatRuns(2))
+        runs += std::to_string(run.start) + "+" + std::to_string(run.length) +
+                (run.format.bold ? "b" : "") + (run.format.italic ? "i" : "") +
+                (run.format.smallCaps ? "s" : "") + " ";
+    EXPECT_EQ(runs.rfind("0+10b 10+4bis 14+", 0), 0u) << runs;
+    ASSERT_EQ(doc->warnings().size(), 1u);
+    EXPECT_EQ(doc->warnings()[0].find("paragraph styles"), std::string::npos);
+    EXPECT_NE(doc->warnings()[0].find("footnotes"), std::string::npos);
+}
+
+TEST(Word2, DamagedFormattingLeavesTheTextWithAWarning) {
+    Bytes beyondPage = formattedFile();
+    put(beyondPage, 0x648, 0x40, 2);  // a CHPX page beyond the file
+    Bytes cutStylesheet = formattedFile();
+    put(cutStylesheet, 0x602, 0x70, 2);  // the style names reach beyond the stylesheet
+    Bytes crowdedPage = formattedFile();
+    crowdedPage[0x400 + 511] = 200;  // more paragraphs than a page holds
+    for (const Bytes& file : {beyondPage, cutStylesheet, crowdedPage}) {
+        const auto doc = ReadWord2Document(file, "w2.doc");
+        ASSERT_EQ(doc->paragraphCount(), 2);
+        EXPECT_EQ(doc->paragraphText(2), "Body with word.");
+        EXPECT_EQ(doc->paragraphStyle(1), "Normal");
+        ASSERT_EQ(doc->warnings().size(), 2u);
+        EXPECT_NE(doc->warnings()[0].find("is damaged"), std::string::npos) << doc->warnings()[0];
+    }
 }
 
 TEST(Word2, RefusesWhatItCannotRead) {
@@ -90,6 +174,10 @@ TEST(Word2, OpensTheCorpusFile) {
     const auto doc = OpenDocument(path.string());
     ASSERT_GT(doc->paragraphCount(), 100);
     EXPECT_EQ(doc->paragraphText(1), "\tMember of 3GPP (ARIB)");
+    // The group headings are bold, the rows beneath them not.
+    ASSERT_FALSE(doc->formatRuns(1).empty());
+    EXPECT_TRUE(doc->formatRuns(1).back().format.bold);
+    for (const FormatRun& run : doc->formatRuns(2)) EXPECT_FALSE(run.format.bold);
 }
 
 }  // namespace
