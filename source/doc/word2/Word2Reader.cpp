@@ -37,6 +37,12 @@ public:
     }
     void applyPrm(std::uint16_t, std::span<const std::uint8_t>, ParagraphProps&) const override {}
     void applyPrm(std::uint16_t, std::span<const std::uint8_t>, CharProps&) const override {}
+    std::vector<std::string> warnings() const override { return {kNotRead}; }
+
+    static constexpr const char* kNotRead =
+        "This Word for Windows 2.0 document is read for its text, fields and links only: its "
+        "paragraph styles (every paragraph reads as Normal), character formats, lists, tables "
+        "and footnotes are not read.";
 
 private:
     const std::string normal_ = "Normal";

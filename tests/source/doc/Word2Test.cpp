@@ -52,6 +52,11 @@ TEST(Word2, ReadsTheTextOfAFileSavedInFull) {
     EXPECT_EQ(doc->paragraphText(2), "See here.");
     EXPECT_EQ(doc->paragraphText(3), "na\u00EFve");
     EXPECT_EQ(doc->paragraphStyle(2), "Normal");
+    // What the reader leaves out is said beside the document.
+    ASSERT_EQ(doc->warnings().size(), 1u);
+    EXPECT_NE(doc->warnings()[0].find("paragraph styles"), std::string::npos);
+    EXPECT_NE(doc->warnings()[0].find("character formats"), std::string::npos);
+    EXPECT_NE(doc->warnings()[0].find("footnotes"), std::string::npos);
     ASSERT_EQ(doc->hyperlinks(2).size(), 1u);
     EXPECT_EQ(doc->hyperlinks(2)[0].address, "http://example.org/");
     // A Russian file's bytes are Windows-1251.
