@@ -131,7 +131,13 @@ void layOut(std::string& working, std::string& out) {
     layOutInto(working, [&size](std::string_view part) { size += part.size(); });
     out.clear();
     out.reserve(size + (std::size_t{1} << 16));
-    layOutInto(working, [&out](std::string_view part) { out += part; });
+    out.resize(size);
+    // Written straight into the measured room: most parts are a tag's few characters.
+    char* to = out.data();
+    layOutInto(working, [&to](std::string_view part) {
+        std::memcpy(to, part.data(), part.size());
+        to += part.size();
+    });
     working.swap(out);
 }
 

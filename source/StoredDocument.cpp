@@ -265,20 +265,20 @@ const StoredDocument::Extras* StoredDocument::extras(std::size_t entry) const {
     return found != extras_.end() && found->entry == entry ? &*found : nullptr;
 }
 
-StoredDocument::Place StoredDocument::place(std::int64_t paragraph) const {
+std::size_t StoredDocument::entryOf(std::int64_t paragraph) const {
     if (paragraph < 1 || paragraph > paragraphCount_)
         throw std::out_of_range("paragraph " + std::to_string(paragraph) + " does not exist");
     const auto index = static_cast<std::uint64_t>(paragraph - 1);
-    std::size_t entry;
-    if (static_cast<std::int64_t>(entries_.size()) == paragraphCount_) {
-        entry = index;
-    } else {
-        const auto after = std::upper_bound(
-            entries_.begin(), entries_.end(), index,
-            [](std::uint64_t value, const Entry& e) { return value < e.firstParagraph; });
-        entry = static_cast<std::size_t>(after - entries_.begin()) - 1;
-    }
-    return {entry, static_cast<std::int64_t>(index - entries_[entry].firstParagraph),
+    if (static_cast<std::int64_t>(entries_.size()) == paragraphCount_) return index;
+    const auto after = std::upper_bound(
+        entries_.begin(), entries_.end(), index,
+        [](std::uint64_t value, const Entry& e) { return value < e.firstParagraph; });
+    return static_cast<std::size_t>(after - entries_.begin()) - 1;
+}
+
+StoredDocument::Place StoredDocument::place(std::int64_t paragraph) const {
+    const std::size_t entry = entryOf(paragraph);
+    return {entry, paragraph - 1 - static_cast<std::int64_t>(entries_[entry].firstParagraph),
             entryLength(entry)};
 }
 
@@ -291,7 +291,7 @@ std::int64_t StoredDocument::characterCount() const {
 }
 
 const std::string& StoredDocument::paragraphStyle(std::int64_t paragraph) const {
-    return styles_[kinds_[entries_[place(paragraph).entry].kind].style];
+    return styles_[kinds_[entries_[entryOf(paragraph)].kind].style];
 }
 
 CharRange StoredDocument::paragraphBounds(std::int64_t paragraph) const {
@@ -330,31 +330,32 @@ std::string StoredDocument::rangeText(std::int64_t start, std::int64_t end) cons
 }
 
 std::string StoredDocument::paragraphText(std::int64_t paragraph) const {
-    const std::size_t entry = place(paragraph).entry;
+    const std::size_t entry = entryOf(paragraph);
     return text_.substr(entries_[entry].byteStart, entryBytes(entry));
 }
 
 ListInfo StoredDocument::listInfo(std::int64_t paragraph) const {
-    return kinds_[entries_[place(paragraph).entry].kind].list;
+    return kinds_[entries_[entryOf(paragraph)].kind].list;
 }
 
 std::span<const FormatRun> StoredDocument::formatRuns(std::int64_t paragraph) const {
-    const Entry& e = entries_[place(paragraph).entry];
+    const Entry& e = entries_[entryOf(paragraph)];
     return {runs_.data() + e.firstRun, e.runCount};
 }
 
 bool StoredDocument::sameAsPrevious(std::int64_t paragraph) const {
-    return paragraph > 1 && paragraph <= paragraphCount_ && place(paragraph).repeat > 0;
+    return paragraph > 1 && paragraph <= paragraphCount_ &&
+           static_cast<std::int64_t>(entries_[entryOf(paragraph)].firstParagraph) < paragraph - 1;
 }
 
 std::span<const FootnoteRef> StoredDocument::footnotes(std::int64_t paragraph) const {
-    const Extras* x = extras(place(paragraph).entry);
+    const Extras* x = extras(entryOf(paragraph));
     if (!x) return {};
     return {notes_.data() + x->firstNote, x->noteCount};
 }
 
 std::span<const HyperlinkSpan> StoredDocument::hyperlinks(std::int64_t paragraph) const {
-    const Extras* x = extras(place(paragraph).entry);
+    const Extras* x = extras(entryOf(paragraph));
     if (!x) return {};
     return {links_.data() + x->firstLink, x->linkCount};
 }

@@ -82,7 +82,8 @@ private:
         std::int64_t repeat;
         std::int64_t length;  // characters without the mark
     };
-    Place place(std::int64_t paragraph) const;  // 1-based; throws std::out_of_range
+    Place place(std::int64_t paragraph) const;          // 1-based; throws std::out_of_range
+    std::size_t entryOf(std::int64_t paragraph) const;  // the entry alone, the same way
     std::int64_t entryParagraphs(std::size_t entry) const;
     std::int64_t entryLength(std::size_t entry) const;  // of one of its paragraphs
     std::size_t entryBytes(std::size_t entry) const;    // its text, without the mark
