@@ -4,14 +4,15 @@
 // page of the file's language (as for Word 6: Windows-1250 to -1258 by lid); paragraphs at
 // paragraph and cell marks (Word 2 stores a paragraph mark as CR LF; the LF is layout), fields
 // showing their results and HYPERLINK fields, through the text side the other .doc readers share;
-// paragraph style names; bold, italic and small caps.
-// Not read: underline, lists, tables as rows, footnotes and the other subdocuments. A fast-saved
+// paragraph style names; bold, italic and small caps; footnotes (PlcffndRef at 0x64 and
+// PlcffndTxt at 0x6A, their text behind the main text).
+// Not read: underline, lists, tables as rows, headers, footers and comments. A fast-saved
 // file is refused with a reason; damaged formatting is left out with a warning.
 //
 // FIB of Word 2.0: wIdent 0xA5DB at 0, nFib at 2, lid at 6, flags at 10 (fComplex 0x0004,
-// fEncrypted 0x0100), fcMin at 24, fcMac at 28, ccpText at 52; from 0x58 the structures as a
-// 4-byte fc and a 2-byte cb each: the stylesheet at 0x5E, the CHPX bin table at 0xA0, the PAPX
-// bin table at 0xA6.
+// fEncrypted 0x0100), fcMin at 24, fcMac at 28, ccpText at 52, ccpFtn at 56; from 0x58 the
+// structures as a 4-byte fc and a 2-byte cb each: the stylesheet at 0x5E, the CHPX bin table at
+// 0xA0, the PAPX bin table at 0xA6.
 //
 // Styles are known by a one-byte code (stc): 0 is Normal, user styles count up from 1, built-in
 // styles count down from 255. The stylesheet holds cstcStd, then three string tables with one
@@ -289,8 +290,8 @@ private:
 
 // What every Word 2.0 document loses here, said beside it.
 constexpr const char* kNotRead =
-    "This Word for Windows 2.0 document is read without its underlining, lists, tables and "
-    "footnotes.";
+    "This Word for Windows 2.0 document is read without its underlining, lists, tables, "
+    "headers, footers and comments.";
 
 }  // namespace
 
@@ -315,9 +316,17 @@ std::unique_ptr<StoredDocument> ReadWord2Document(std::span<const std::uint8_t> 
     if (ccpText < 0) fail("the file information block gives a negative text length");
     if (fcMin < kFibSize || fcMin > fcMac || fcMac > file.size())
         fail("the text lies outside the file");
+    const auto ccpFtn = static_cast<std::int32_t>(ReadU32(file, 56));
+    if (ccpFtn < 0) fail("the file information block gives a negative footnote length");
+    const std::uint32_t stored = fcMac - fcMin;
     auto length = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(static_cast<std::uint32_t>(ccpText), fcMac - fcMin));
-    // The LF of the last paragraph mark would start a paragraph of its own.
+        std::min<std::uint64_t>(static_cast<std::uint32_t>(ccpText), stored));
+    // The footnotes follow the main text, from the CP (and FC) ccpText on.
+    const auto noteLength = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(static_cast<std::uint32_t>(ccpFtn), stored - length));
+    const std::uint32_t fcNotes = fcMin + length;
+    // The LF of the last paragraph mark would start a paragraph of its own: it is left out of
+    // the CPs, so the footnotes follow straight on.
     if (length >= 2 && file[fcMin + length - 1] == '\n' && file[fcMin + length - 2] == '\r')
         --length;
 
@@ -326,26 +335,54 @@ std::unique_ptr<StoredDocument> ReadWord2Document(std::span<const std::uint8_t> 
     fib.nFib = ReadU16(file, 2);
     fib.lid = ReadU16(file, 6);
     fib.ccpText = static_cast<std::int32_t>(length);
+    std::string noteDamage;
+    if (noteLength > 0) {
+        // PlcffndRef: n + 1 CPs and n 2-byte FRDs; PlcffndTxt: n + 1 CPs.
+        const std::uint32_t fcRef = ReadU32(file, 0x64), cbRef = ReadU16(file, 0x68);
+        const std::uint32_t fcTxt = ReadU32(file, 0x6A), cbTxt = ReadU16(file, 0x6E);
+        if (cbRef == 0) {
+            // footnote text without references: nothing to attach it to
+        } else if (!FitsIn(fcRef, cbRef, file.size()) || cbRef < 4 || (cbRef - 4) % 6 != 0 ||
+                   !FitsIn(fcTxt, cbTxt, file.size()) || cbTxt % 4 != 0) {
+            noteDamage =
+                "The footnote tables of this Word for Windows 2.0 document are damaged, so its "
+                "footnotes are left out.";
+        } else {
+            fib.ccpFtn = static_cast<std::int32_t>(noteLength);
+            fib.fcPlcffndRef = fcRef;
+            fib.lcbPlcffndRef = cbRef;
+            fib.fcPlcffndTxt = fcTxt;
+            fib.lcbPlcffndTxt = cbTxt;
+        }
+    }
+    const std::uint32_t total = length + static_cast<std::uint32_t>(fib.ccpFtn);
     PieceTable pieces;
-    if (length > 0) {
+    const auto addPiece = [&](std::uint32_t cpStart, std::uint32_t cpEnd, std::uint32_t fc) {
+        if (cpEnd <= cpStart) return;
         Piece piece;
-        piece.cpEnd = length;
-        piece.fcStart = fcMin;
+        piece.cpStart = cpStart;
+        piece.cpEnd = cpEnd;
+        piece.fcStart = fc;
         piece.compressed = true;
         pieces.pieces.push_back(piece);
-    }
+    };
+    addPiece(0, length, fcMin);
+    addPiece(length, total, fcNotes);
     int codePage = word6::CodePageOfLanguage(fib.lid);
     const word6::UpperHalf* table = word6::CodePageTable(codePage == 0 ? 1252 : codePage);
     if (table == nullptr) table = word6::CodePageTable(1252);
-    std::u16string text(length, u'\0');
-    for (std::uint32_t i = 0; i < length; ++i) text[i] = word6::DecodeByte(*table, file[fcMin + i]);
+    std::u16string text(total, u'\0');
+    for (const Piece& piece : pieces.pieces)
+        for (std::uint32_t cp = piece.cpStart; cp < piece.cpEnd; ++cp)
+            text[cp] = word6::DecodeByte(*table, file[piece.fcAt(cp)]);
     std::unique_ptr<PropertySource> properties;
     try {
         properties = std::make_unique<Word2Properties>(file, displayName);
     } catch (const SourceError& e) {
         properties = std::make_unique<PlainProperties>(e.reason());
     }
-    auto document = BuildDocument(fib, pieces, text, {}, *properties, displayName);
+    auto document = BuildDocument(fib, pieces, text, file, *properties, displayName);
+    if (!noteDamage.empty()) document->warn(noteDamage);
     document->warn(kNotRead);
     return document;
 }

@@ -54,7 +54,7 @@ TEST(Word2, ReadsTheTextOfAFileSavedInFull) {
     EXPECT_EQ(doc->paragraphStyle(2), "Normal");
     // What the reader leaves out is said beside the document.
     ASSERT_EQ(doc->warnings().size(), 1u);
-    EXPECT_NE(doc->warnings()[0].find("footnotes"), std::string::npos);
+    EXPECT_NE(doc->warnings()[0].find("lists, tables"), std::string::npos);
     ASSERT_EQ(doc->hyperlinks(2).size(), 1u);
     EXPECT_EQ(doc->hyperlinks(2)[0].address, "http://example.org/");
     // A Russian file's bytes are Windows-1251.
@@ -128,7 +128,6 @@ TEST(Word2, ReadsParagraphStylesAndCharacterFormats) {
     EXPECT_EQ(runs.rfind("0+10b 10+4bis 14+", 0), 0u) << runs;
     ASSERT_EQ(doc->warnings().size(), 1u);
     EXPECT_EQ(doc->warnings()[0].find("paragraph styles"), std::string::npos);
-    EXPECT_NE(doc->warnings()[0].find("footnotes"), std::string::npos);
 }
 
 TEST(Word2, DamagedFormattingLeavesTheTextWithAWarning) {
@@ -146,6 +145,45 @@ TEST(Word2, DamagedFormattingLeavesTheTextWithAWarning) {
         ASSERT_EQ(doc->warnings().size(), 2u);
         EXPECT_NE(doc->warnings()[0].find("is damaged"), std::string::npos) << doc->warnings()[0];
     }
+}
+
+// A footnote behind the main text, its reference after "Body".
+Bytes footnoteFile() {
+    const std::string main = "Body\x02.\r\n", note = "\x02 A note.\r\n";
+    Bytes file = word2File(main + note);
+    put(file, 52, static_cast<std::uint32_t>(main.size()), 4);
+    put(file, 56, static_cast<std::uint32_t>(note.size()), 4);
+    file.resize(0x1E0, 0);
+    put(file, 0x1C0, 4, 4);  // PlcffndRef: the reference at CP 4, then its FRD
+    put(file, 0x1C4, static_cast<std::uint32_t>(main.size()), 4);
+    put(file, 0x1C8, 1, 2);
+    put(file, 0x64, 0x1C0, 4);
+    put(file, 0x68, 10, 2);
+    put(file, 0x1D0, 0, 4);  // PlcffndTxt: the text of the note, and one CP more
+    put(file, 0x1D4, static_cast<std::uint32_t>(note.size()), 4);
+    put(file, 0x1D8, static_cast<std::uint32_t>(note.size()), 4);
+    put(file, 0x6A, 0x1D0, 4);
+    put(file, 0x6E, 12, 2);
+    return file;
+}
+
+TEST(Word2, ReadsFootnotes) {
+    const auto doc = ReadWord2Document(footnoteFile(), "w2.doc");
+    ASSERT_EQ(doc->paragraphCount(), 1);
+    ASSERT_EQ(doc->footnotes(1).size(), 1u);
+    EXPECT_EQ(doc->footnotes(1)[0].offset, 4);
+    EXPECT_NE(doc->footnotes(1)[0].text.find("A note."), std::string::npos)
+        << doc->footnotes(1)[0].text;
+    EXPECT_EQ(doc->warnings().size(), 1u);
+
+    // Damaged note tables leave the notes out, with a word why; the text stays.
+    Bytes damaged = footnoteFile();
+    put(damaged, 0x68, 0x4000, 2);
+    const auto rest = ReadWord2Document(damaged, "w2.doc");
+    ASSERT_EQ(rest->paragraphCount(), 1);
+    EXPECT_TRUE(rest->footnotes(1).empty());
+    ASSERT_EQ(rest->warnings().size(), 2u);
+    EXPECT_NE(rest->warnings()[0].find("footnote tables"), std::string::npos);
 }
 
 TEST(Word2, RefusesWhatItCannotRead) {
