@@ -118,9 +118,12 @@ struct StringTable {
 
 class Word2Properties final : public PropertySource {
 public:
-    Word2Properties(std::span<const std::uint8_t> file, const std::string& displayName)
-        : tables_(displayName) {
+    // codes: the code page of the style names, the document's.
+    Word2Properties(std::span<const std::uint8_t> file, const word6::UpperHalf& codes,
+                    const std::string& displayName)
+        : tables_(displayName), codes_(codes) {
         readStylesheet(file, ReadU32(file, 0x5E), ReadU16(file, 0x62));
+        addBuiltinStyles();
         tables_.resolveStyles(
             [](const auto&, std::size_t stc) { return "Style " + std::to_string(stc); });
         readCharacterPages(file, ReadU32(file, 0xA0), ReadU16(file, 0xA4));
@@ -143,6 +146,7 @@ public:
 
 private:
     Tables tables_;
+    const word6::UpperHalf& codes_;
 
     [[noreturn]] void damaged(const std::string& what) const {
         throw SourceError(tables_.displayName, what);
@@ -192,16 +196,16 @@ private:
                  ++i)
                 bases[i] = stsh[pos + 3 + 2 * i];
         }
-        const word6::UpperHalf& codes = *word6::CodePageTable(1252);
         tables_.styles.resize(256);
         for (std::size_t stcp = 0; stcp < names.entries.size(); ++stcp) {
             if (!names.present[stcp]) continue;
             const auto stc = static_cast<std::uint8_t>((stcp - cstcStd) & 0xFF);
             auto& style = tables_.styles[stc];
+            style = {};  // a damaged sheet may name one code twice: the later entry wins
             style.defined = true;
             style.stk = kStkParagraph;
             for (std::uint8_t byte : names.entries[stcp])
-                utf8::Append(style.name, word6::DecodeByte(codes, byte));
+                utf8::Append(style.name, word6::DecodeByte(codes_, byte));
             if (const BuiltinStyle* builtin = builtinStyle(stc); builtin != nullptr) {
                 style.sti = builtin->sti;
                 if (style.name.empty()) style.name = builtin->name;
@@ -210,6 +214,20 @@ private:
             style.istdBase = stc == kIstdNormal ? kIstdNil : bases[stcp];
             if (stcp < chps.entries.size() && chps.present[stcp])
                 style.character = chpDelta(chps.entries[stcp]);
+        }
+    }
+
+    // A built-in style the sheet leaves out is still Word's own, standing on Normal.
+    void addBuiltinStyles() {
+        tables_.styles.resize(256);
+        for (const BuiltinStyle& builtin : kBuiltinStyles) {
+            auto& style = tables_.styles[builtin.stc];
+            if (style.defined) continue;
+            style.defined = true;
+            style.stk = kStkParagraph;
+            style.sti = builtin.sti;
+            style.name = builtin.name;
+            style.istdBase = builtin.stc == kIstdNormal ? kIstdNil : kIstdNormal;
         }
     }
 
@@ -377,7 +395,7 @@ std::unique_ptr<StoredDocument> ReadWord2Document(std::span<const std::uint8_t> 
             text[cp] = word6::DecodeByte(*table, file[piece.fcAt(cp)]);
     std::unique_ptr<PropertySource> properties;
     try {
-        properties = std::make_unique<Word2Properties>(file, displayName);
+        properties = std::make_unique<Word2Properties>(file, *table, displayName);
     } catch (const SourceError& e) {
         properties = std::make_unique<PlainProperties>(e.reason());
     }

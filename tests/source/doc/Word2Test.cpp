@@ -130,6 +130,15 @@ TEST(Word2, ReadsParagraphStylesAndCharacterFormats) {
     EXPECT_EQ(doc->warnings()[0].find("paragraph styles"), std::string::npos);
 }
 
+TEST(Word2, NamesABuiltinStyleTheSheetLeavesOut) {
+    Bytes file = formattedFile();
+    file[0x400 + 0x101] = 253;  // heading 2, which the stylesheet does not hold
+    file[0x400 + 0x111] = 7;    // a user style code the stylesheet does not hold
+    const auto doc = ReadWord2Document(file, "w2.doc");
+    EXPECT_EQ(doc->paragraphStyle(1), "Heading 2");
+    EXPECT_EQ(doc->paragraphStyle(2), "Normal");
+}
+
 TEST(Word2, DamagedFormattingLeavesTheTextWithAWarning) {
     Bytes beyondPage = formattedFile();
     put(beyondPage, 0x648, 0x40, 2);  // a CHPX page beyond the file
