@@ -167,6 +167,41 @@ def word2(text, lid=0x0409):
 
 
 seeds["word2"] = word2(b"Word 2 \x13 HYPERLINK \"http://example.org/\" \x14link\x15\r\nna\xefve\r\n")
+
+
+def word2_formatted():
+    """Word 2.0 with a stylesheet (heading 1, Normal, a bold user style), a CHPX page (one word
+    italic in small caps), a PAPX page and a footnote."""
+    main, note = b"Title\r\nBody with word\x02.\r\n", b"\x02 A note.\r\n"
+    f = bytearray(word2(main + note))
+    p32(f, 52, len(main)); p32(f, 56, len(note))
+    f.extend(bytes(0x700 - len(f)))
+    t, body = 0x180, 0x187
+    word, end = body + 10, t + len(main)
+    chp = 0x200  # page 1
+    for i, fc in enumerate((t, word, word + 4, end)):
+        p32(f, chp + 4 * i, fc)
+    f[chp + 17] = 0x80; f[chp + 0x100] = 1; f[chp + 0x101] = 0x23; f[chp + 511] = 3
+    pap = 0x400  # page 2
+    for i, fc in enumerate((t, body, end)):
+        p32(f, pap + 4 * i, fc)
+    f[pap + 12] = 0x80; f[pap + 13] = 0x88
+    f[pap + 0x100] = 4; f[pap + 0x101] = 254; f[pap + 0x110] = 4; f[pap + 0x111] = 1; f[pap + 511] = 2
+    stsh = bytes([2, 0, 11, 0, 0, 0xFF, 0, 5]) + b"Quote" + bytes(
+        [7, 0, 0xFF, 0xFF, 0xFF, 1, 0x01, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF, 4, 0, 0, 0, 0, 0, 0, 0, 1, 0])
+    f[0x600:0x600 + len(stsh)] = stsh
+    p32(f, 0x5E, 0x600); p16(f, 0x62, len(stsh))
+    p32(f, 0x640, t); p32(f, 0x644, end); p16(f, 0x648, 1)
+    p32(f, 0x650, t); p32(f, 0x654, end); p16(f, 0x658, 2)
+    p32(f, 0xA0, 0x640); p16(f, 0xA4, 10); p32(f, 0xA6, 0x650); p16(f, 0xAA, 10)
+    p32(f, 0x660, 7 + 14); p32(f, 0x664, len(main)); p16(f, 0x668, 1)  # footnote reference
+    p32(f, 0x64, 0x660); p16(f, 0x68, 10)
+    p32(f, 0x670, 0); p32(f, 0x674, len(note)); p32(f, 0x678, len(note))
+    p32(f, 0x6A, 0x670); p16(f, 0x6E, 12)
+    return bytes(f)
+
+
+seeds["word2-formatted"] = word2_formatted()
 for name, data in seeds.items():
     with open(os.path.join(HERE, name + ".stream"), "wb") as f:
         f.write(data)
