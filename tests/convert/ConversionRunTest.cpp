@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "convert/Markers.h"
+#include "support/ForwardingDocument.h"
 #include "support/Recording.h"
 #include "support/TempFolder.h"
 
@@ -150,38 +151,8 @@ TEST(ConversionRun, StatusLineIsNotWrittenForEveryParagraph) {
     EXPECT_EQ(reporter.statuses.back(), "paragraph 5000 (total 5000) : 'same text...'");
 }
 
-// Every question but whether a paragraph is alike to the one before, which it never is: the
-// run converts each paragraph on its own.
-class NothingAlike : public WordDocument {
-public:
-    explicit NothingAlike(std::shared_ptr<const WordDocument> document)
-        : document_(std::move(document)) {}
-    std::int64_t paragraphCount() const override { return document_->paragraphCount(); }
-    std::int64_t characterCount() const override { return document_->characterCount(); }
-    const std::string& paragraphStyle(std::int64_t p) const override {
-        return document_->paragraphStyle(p);
-    }
-    CharRange paragraphBounds(std::int64_t p) const override {
-        return document_->paragraphBounds(p);
-    }
-    std::string rangeText(std::int64_t start, std::int64_t end) const override {
-        return document_->rangeText(start, end);
-    }
-    std::string paragraphText(std::int64_t p) const override { return document_->paragraphText(p); }
-    ListInfo listInfo(std::int64_t p) const override { return document_->listInfo(p); }
-    std::span<const FormatRun> formatRuns(std::int64_t p) const override {
-        return document_->formatRuns(p);
-    }
-    std::span<const FootnoteRef> footnotes(std::int64_t p) const override {
-        return document_->footnotes(p);
-    }
-    std::span<const HyperlinkSpan> hyperlinks(std::int64_t p) const override {
-        return document_->hyperlinks(p);
-    }
-
-private:
-    std::shared_ptr<const WordDocument> document_;
-};
+// Nothing is alike to the paragraph before: the run converts each paragraph on its own.
+using NothingAlike = testing::ForwardingDocument;
 
 TEST(ConversionRun, ParagraphsAlikeInARowConvertAsEachOnItsOwn) {
     CharFormat bold;

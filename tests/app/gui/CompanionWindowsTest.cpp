@@ -15,6 +15,7 @@
 #include "app/gui/AttributeWindow.h"
 #include "app/gui/GuiReporter.h"
 #include "source/StoredDocument.h"
+#include "support/ForwardingDocument.h"
 #include "support/GuiTestSupport.h"
 
 namespace tagloom::gui {
@@ -170,39 +171,17 @@ using LongRunTest = testing::WindowTest;
 
 // A long document whose reading halts at two paragraphs until the test lets it go on, so the
 // test looks at the window while a run is surely under way, however fast the conversion is.
-class HaltingDocument : public WordDocument {
+class HaltingDocument : public tagloom::testing::ForwardingDocument {
 public:
-    explicit HaltingDocument(std::shared_ptr<const WordDocument> document)
-        : document_(std::move(document)) {}
+    using ForwardingDocument::ForwardingDocument;
     static constexpr std::int64_t kFirstHalt = 20000;
     static constexpr std::int64_t kSecondHalt = 40000;
     std::atomic<int> released{0};
 
-    std::int64_t paragraphCount() const override { return document_->paragraphCount(); }
-    std::int64_t characterCount() const override { return document_->characterCount(); }
-    const std::string& paragraphStyle(std::int64_t p) const override {
-        return document_->paragraphStyle(p);
-    }
-    CharRange paragraphBounds(std::int64_t p) const override {
-        return document_->paragraphBounds(p);
-    }
-    std::string rangeText(std::int64_t start, std::int64_t end) const override {
-        return document_->rangeText(start, end);
-    }
     std::string paragraphText(std::int64_t p) const override {
         if (p == kFirstHalt) waitFor(1);
         if (p == kSecondHalt) waitFor(2);
-        return document_->paragraphText(p);
-    }
-    ListInfo listInfo(std::int64_t p) const override { return document_->listInfo(p); }
-    std::span<const FormatRun> formatRuns(std::int64_t p) const override {
-        return document_->formatRuns(p);
-    }
-    std::span<const FootnoteRef> footnotes(std::int64_t p) const override {
-        return document_->footnotes(p);
-    }
-    std::span<const HyperlinkSpan> hyperlinks(std::int64_t p) const override {
-        return document_->hyperlinks(p);
+        return ForwardingDocument::paragraphText(p);
     }
 
 private:
@@ -212,7 +191,6 @@ private:
         while (released.load() < release && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    std::shared_ptr<const WordDocument> document_;
 };
 
 TEST_F(LongRunTest, TheWindowStaysResponsiveAndShowsProgress) {
