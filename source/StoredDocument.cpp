@@ -240,6 +240,16 @@ void StoredDocument::appendParagraph(const ParagraphData& p) {
     entries_.push_back(e);
 }
 
+void StoredDocument::appendAgain() {
+    const std::size_t last = entries_.size() - 1;
+    if (entries_.empty() || (!extras_.empty() && extras_.back().entry == last))
+        throw std::logic_error("no paragraph without notes and links to append again");
+    if (paragraphCount_ >= 0xFFFFFFFF)
+        throw std::length_error("more paragraphs than can be stored");
+    characterCount_ += entryLength(last) + 1;
+    ++paragraphCount_;
+}
+
 std::int64_t StoredDocument::entryParagraphs(std::size_t entry) const {
     const std::int64_t next =
         entry + 1 < entries_.size() ? entries_[entry + 1].firstParagraph : paragraphCount_;

@@ -32,6 +32,9 @@ public:
     // runs and equal neighbours merge; notes and links outside the text are dropped, links
     // are sorted and cut so that they never overlap. Invalid UTF-8 becomes U+FFFD.
     void appendParagraph(const ParagraphData& paragraph);
+    // Appends once more the paragraph appended last, as appendParagraph would with the same
+    // data; that paragraph must have had no notes and no links (std::logic_error).
+    void appendAgain();
     void reserve(std::size_t paragraphs, std::size_t textBytes);
     // Notes damage the reader lived with; a message given before is not repeated, and only
     // the first kMaxWarnings are kept.

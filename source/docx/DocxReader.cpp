@@ -97,7 +97,13 @@ public:
         for (pugi::xml_node node = container.first_child(); node; node = node.next_sibling()) {
             const std::string_view name = names_.local(node);
             if (name == "p") {
-                paragraph(node, depth + 1);
+                // A paragraph without content after one such as it: nothing of it can differ
+                // from the one before, so the store counts one more of that.
+                if (repeatBare_ && !node.first_child()) {
+                    sink_->appendAgain();
+                } else {
+                    paragraph(node, depth + 1);
+                }
             } else if (name == "tbl" || name == "tr" || name == "tc" || name == "customXml" ||
                        name == "sdtContent" || name == "ins" || name == "moveTo") {
                 walkBlocks(node, depth + 1);
@@ -143,6 +149,9 @@ private:
     }
 
     void paragraph(pugi::xml_node p, int depth) {
+        // Bare: no content, and nothing carried over into it or open across it.
+        const bool bare = sink_ && !p.first_child() && !carrying_ && fields_.depth() == 0;
+        repeatBare_ = false;
         const pugi::xml_node pPr = names_.child(p, "pPr");
         std::string_view styleId;
         NumberingRef numbering;
@@ -191,6 +200,7 @@ private:
             return;
         }
         emitParagraph();
+        repeatBare_ = bare;
     }
 
     void emitParagraph() {
@@ -537,6 +547,8 @@ private:
     CharFormat markFormat_;  // the paragraph mark's
     SymbolFont currentFont_ = SymbolFont::None;
     bool carrying_ = false;
+    // The last paragraph was bare and went to the sink: the next bare one is its copy.
+    bool repeatBare_ = false;
     fields::FieldNesting fields_;
     bool elementLinkOpen_ = false;  // inside a w:hyperlink that makes a link
     std::int64_t footnoteCount_ = 0;
