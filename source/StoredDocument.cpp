@@ -219,6 +219,7 @@ void StoredDocument::appendParagraph(const ParagraphData& p) {
                 text) {
             ++paragraphCount_;
             characterCount_ += length + 1;
+            lastLength_ = length;
             return;
         }
     }
@@ -237,6 +238,7 @@ void StoredDocument::appendParagraph(const ParagraphData& p) {
     text_ += '\r';
     characterCount_ += length + 1;
     ++paragraphCount_;
+    lastLength_ = length;
     entries_.push_back(e);
 }
 
@@ -246,7 +248,7 @@ void StoredDocument::appendAgain() {
         throw std::logic_error("no paragraph without notes and links to append again");
     if (paragraphCount_ >= 0xFFFFFFFF)
         throw std::length_error("more paragraphs than can be stored");
-    characterCount_ += entryLength(last) + 1;
+    characterCount_ += lastLength_ + 1;
     ++paragraphCount_;
 }
 

@@ -95,6 +95,7 @@ private:
     std::uint32_t sharedRuns(std::span<const FormatRun> runs, std::int64_t length);
 
     std::string text_;
+    std::int64_t lastLength_ = 0;  // of the paragraph appended last, in characters
     std::int64_t characterCount_ = 0;
     std::int64_t paragraphCount_ = 0;
     std::vector<Entry> entries_;

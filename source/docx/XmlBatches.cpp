@@ -1,6 +1,9 @@
 #include "source/docx/XmlBatches.h"
 
+#include <algorithm>
+#include <array>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -18,10 +21,6 @@ namespace {
 
 // Open elements the cutting follows; the readers refuse far fewer.
 constexpr std::size_t kMaxOpenElements = 100000;
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 enum class Item { StartTag, EmptyTag, EndTag, Other, End };
 
@@ -45,6 +44,10 @@ public:
     std::string_view name;
 
 private:
+    // A comment, CDATA section, processing instruction or declaration; i is behind its '<'.
+    Item other(std::size_t i);
+    // Where a tag ends: its '>' from k on, quoted values skipped; size_ when it does not.
+    std::size_t tagEnd(std::size_t k) const;
     bool at(std::size_t i, std::string_view text) const {
         return size_ - i >= text.size() && std::memcmp(data_ + i, text.data(), text.size()) == 0;
     }
@@ -62,14 +65,65 @@ private:
     const BatchedPart& part_;
 };
 
+// What a byte is to a tag: the end of its name, or a byte the rest of the tag stops at.
+enum : std::uint8_t { kNameEnd = 1, kTagStop = 2 };
+constexpr std::array<std::uint8_t, 256> kTagBytes = [] {
+    std::array<std::uint8_t, 256> bytes{};
+    for (const char c : {' ', '\t', '\r', '\n', '/'})
+        bytes[static_cast<unsigned char>(c)] = kNameEnd;
+    bytes['>'] = kNameEnd | kTagStop;
+    bytes['"'] = bytes['\''] = kTagStop;
+    return bytes;
+}();
+
 Item Scanner::next() {
-    const void* lt = pos_ < size_ ? std::memchr(data_ + pos_, '<', size_ - pos_) : nullptr;
-    if (!lt) {
-        begin = end = pos_ = size_;
-        return Item::End;
+    // Markup mostly follows markup closely: a few bytes are looked at before memchr is asked.
+    std::size_t lt = pos_;
+    const std::size_t near = std::min(size_, pos_ + 8);
+    while (lt < near && data_[lt] != '<') ++lt;
+    if (lt == near) {
+        const void* found = lt < size_ ? std::memchr(data_ + lt, '<', size_ - lt) : nullptr;
+        if (!found) {
+            begin = end = pos_ = size_;
+            return Item::End;
+        }
+        lt = static_cast<std::size_t>(static_cast<const char*>(found) - data_);
     }
-    begin = static_cast<std::size_t>(static_cast<const char*>(lt) - data_);
+    begin = lt;
     const std::size_t i = begin + 1;
+    const char first = i < size_ ? data_[i] : '\0';
+    if (first == '!' || first == '?') return other(i);
+    const bool closing = first == '/';
+    nameOffset = closing ? i + 1 : i;
+    std::size_t k = nameOffset;
+    while (k < size_ && !(kTagBytes[static_cast<unsigned char>(data_[k])] & kNameEnd)) ++k;
+    if (k == nameOffset)
+        fail(closing ? "Error parsing end element tag" : "Error parsing start element tag", i);
+    name = std::string_view(data_ + nameOffset, k - nameOffset);
+    k = tagEnd(k);
+    if (k >= size_) fail("Error parsing start element tag", begin);
+    end = pos_ = k + 1;
+    if (closing) return Item::EndTag;
+    return data_[k - 1] == '/' ? Item::EmptyTag : Item::StartTag;
+}
+
+std::size_t Scanner::tagEnd(std::size_t k) const {
+    for (; k < size_; ++k) {
+        const char c = data_[k];
+        if (!(kTagBytes[static_cast<unsigned char>(c)] & kTagStop)) continue;
+        if (c == '>') break;
+        // A quoted attribute value, which may hold '>'.
+        const void* quote = std::memchr(data_ + k + 1, c, size_ - k - 1);
+        if (!quote) {
+            k = size_;
+            break;
+        }
+        k = static_cast<std::size_t>(static_cast<const char*>(quote) - data_);
+    }
+    return k;
+}
+
+Item Scanner::other(std::size_t i) {
     if (at(i, "!--")) {
         end = pos_ = behind("-->", i + 3, "Error parsing comment");
         return Item::Other;
@@ -83,50 +137,27 @@ Item Scanner::next() {
             behind("?>", i + 1, "Error parsing document declaration/processing instruction");
         return Item::Other;
     }
-    if (at(i, "!")) {  // a DOCTYPE with its internal subset
-        int brackets = 0;
-        char quote = 0;
-        std::size_t j = i + 1;
-        for (; j < size_; ++j) {
-            const char c = data_[j];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '[') {
-                ++brackets;
-            } else if (c == ']') {
-                --brackets;
-            } else if (c == '>' && brackets <= 0) {
-                break;
-            }
-        }
-        if (j >= size_) fail("Error parsing document type declaration", begin);
-        end = pos_ = j + 1;
-        return Item::Other;
-    }
-    const bool closing = at(i, "/");
-    nameOffset = closing ? i + 1 : i;
-    std::size_t k = nameOffset;
-    while (k < size_ && !isSpace(data_[k]) && data_[k] != '>' && data_[k] != '/') ++k;
-    if (k == nameOffset)
-        fail(closing ? "Error parsing end element tag" : "Error parsing start element tag", i);
-    name = std::string_view(data_ + nameOffset, k - nameOffset);
+    // A DOCTYPE with its internal subset.
+    int brackets = 0;
     char quote = 0;
-    for (; k < size_; ++k) {
-        const char c = data_[k];
+    std::size_t j = i + 1;
+    for (; j < size_; ++j) {
+        const char c = data_[j];
         if (quote) {
             if (c == quote) quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
-        } else if (c == '>') {
+        } else if (c == '[') {
+            ++brackets;
+        } else if (c == ']') {
+            --brackets;
+        } else if (c == '>' && brackets <= 0) {
             break;
         }
     }
-    if (k >= size_) fail("Error parsing start element tag", begin);
-    end = pos_ = k + 1;
-    if (closing) return Item::EndTag;
-    return data_[k - 1] == '/' ? Item::EmptyTag : Item::StartTag;
+    if (j >= size_) fail("Error parsing document type declaration", begin);
+    end = pos_ = j + 1;
+    return Item::Other;
 }
 
 // Where the XML starts when it is UTF-8 (behind a BOM), or npos when it is in another

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "source/DocumentDump.h"
 #include "source/StoredDocument.h"
 
@@ -90,6 +92,32 @@ TEST(StoredDocument, ParagraphsAlikeInARowAnswerOneByOne) {
         for (std::int64_t to = from; to <= doc.characterCount(); ++to)
             EXPECT_EQ(doc.rangeText(from, to), all.substr(from, to - from)) << from << ".." << to;
     }
+}
+
+TEST(StoredDocument, AppendingAgainIsAppendingTheSame) {
+    CharFormat bold;
+    bold.bold = true;
+    const ParagraphData first = {.text = "x", .style = "A"};
+    const ParagraphData second = {.text = "ab", .style = "A", .runs = {{1, 2, bold}}};
+    StoredDocument again, same;
+    again.appendParagraph(first);
+    again.appendAgain();
+    again.appendParagraph(second);
+    again.appendAgain();
+    again.appendAgain();
+    for (const ParagraphData* p : {&first, &first, &second, &second, &second})
+        same.appendParagraph(*p);
+    ASSERT_EQ(again.paragraphCount(), 5);
+    EXPECT_EQ(DumpDocument(again), DumpDocument(same));
+    for (std::int64_t i = 1; i <= 5; ++i) {
+        EXPECT_EQ(again.paragraphBounds(i).start, same.paragraphBounds(i).start) << i;
+        EXPECT_EQ(again.sameAsPrevious(i), same.sameAsPrevious(i)) << i;
+    }
+
+    StoredDocument none;
+    EXPECT_THROW(none.appendAgain(), std::logic_error);
+    none.appendParagraph({.text = "a\x02", .footnotes = {{1, "n", 1}}});
+    EXPECT_THROW(none.appendAgain(), std::logic_error);  // a note is never repeated
 }
 
 TEST(StoredDocument, DumpIsStable) {

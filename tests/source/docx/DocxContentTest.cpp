@@ -310,6 +310,89 @@ TEST(DocxContent, LinksDoNotNest) {
     EXPECT_EQ(document->hyperlinks(2)[0].displayText, "z");
 }
 
+// Everything a reader answers of a document, plain runs and positions too.
+std::string everything(const StoredDocument& document) {
+    std::string out = DumpDocument(document);
+    for (std::int64_t i = 1; i <= document.paragraphCount(); ++i) {
+        const CharRange bounds = document.paragraphBounds(i);
+        out += std::to_string(i) + ": " + std::to_string(bounds.start) + ".." +
+               std::to_string(bounds.end) + (document.sameAsPrevious(i) ? " same" : "");
+        for (const FormatRun& run : document.formatRuns(i))
+            out += " " + std::to_string(run.start) + "+" + std::to_string(run.length);
+        out += "\n";
+    }
+    return out;
+}
+
+// Paragraphs without any content in a row are read as one more of the one before; they must
+// read as a paragraph with content (an empty w:pPr) would in every neighbourhood.
+TEST(DocxContent, EmptyParagraphsReadAsAnyParagraph) {
+    const std::string deletedMark =
+        "<w:pPr><w:rPr><w:del w:id=\"1\" w:author=\"x\"/></w:rPr></w:pPr>";
+    const std::string begin = r("<w:fldChar w:fldCharType=\"begin\"/>");
+    const std::string separate = r("<w:fldChar w:fldCharType=\"separate\"/>");
+    const std::string end = r("<w:fldChar w:fldCharType=\"end\"/>");
+    // "@" is an empty paragraph.
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"in a row, in a table, at the start and the end",
+         "@@@" + p(r(t("a"))) + "@@<w:tbl><w:tr><w:tc>@@</w:tc><w:tc>@</w:tc></w:tr></w:tbl>@@"},
+        {"after a deleted mark", p(deletedMark + r(t("one"))) + "@@@" + p(deletedMark) + "@@"},
+        {"a deleted mark at the end", "@@" + p(deletedMark + r(t("last")))},
+        {"across a link field's result",
+         p(begin + r("<w:instrText>HYPERLINK http://y.org</w:instrText>") + separate +
+           r(t("one"))) +
+             "@@" + p(r(t("two")) + end) + "@@"},
+        {"across a field's instruction",
+         p(begin + r("<w:instrText>HYPERLINK </w:instrText>")) + "@@" +
+             p(r("<w:instrText>x</w:instrText>") + separate + r(t("shown")) + end) + "@"},
+        {"around styles, lists, mark formats, notes and links",
+         p("<w:pPr><w:pStyle w:val=\"H\"/></w:pPr>" + r(t("h"))) + "@@" +
+             p("<w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>") +
+             "@@" + p("<w:pPr><w:rPr><w:i/></w:rPr></w:pPr>") + "@@" +
+             p(r(t("n")) + r("<w:footnoteReference w:id=\"1\"/>")) + "@@" +
+             p("<w:hyperlink w:anchor=\"a\">" + r(t("l")) + "</w:hyperlink>") + "@@"},
+    };
+    // Each "@" as an empty paragraph in one of its forms, or as one with an empty w:pPr.
+    const auto expand = [](const std::string& text, bool empty) {
+        const char* const forms[] = {"<w:p/>", "<w:p w:rsidR=\"00AB12CD\" />", "<w:p></w:p>",
+                                     "<w:p/>\n"};
+        std::string out;
+        for (const char ch : text) {
+            if (ch != '@') {
+                out += ch;
+            } else {
+                out += empty ? forms[out.size() % 4] : "<w:p><w:pPr/></w:p>";
+            }
+        }
+        return out;
+    };
+    DocxSpec styled;
+    styled.styles =
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"N\"><w:name w:val=\"Body\"/>"
+        "<w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:rPr><w:b/></w:rPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"H\"><w:name w:val=\"Head\"/></w:style>";
+    styled.numbering =
+        "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:numFmt "
+        "w:val=\"decimal\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId "
+        "w:val=\"1\"/></w:num>";
+    for (const DocxSpec& base : {DocxSpec{}, styled}) {
+        for (const auto& c : cases) {
+            DocxSpec empty = base, withProperties = base;
+            for (const bool bare : {true, false}) {
+                DocxSpec& spec = bare ? empty : withProperties;
+                spec.body = expand(c.body, bare);
+                spec.footnotes =
+                    expand("<w:footnote w:id=\"1\">@" + p(r(t("note"))) + "@@</w:footnote>", bare);
+            }
+            EXPECT_EQ(everything(*read(empty)), everything(*read(withProperties)))
+                << c.what << (base.styles.empty() ? "" : ", styled");
+        }
+    }
+}
+
 TEST(DocxContent, DamageReadAroundIsReported) {
     std::string deep;
     for (int i = 0; i < 100; ++i) deep += r("<w:fldChar w:fldCharType=\"begin\"/>");
