@@ -17,6 +17,7 @@
 #include "base/Utf8.h"
 #include "convert/CharTable.h"
 #include "convert/InlineMarkers.h"
+#include "convert/Layout.h"
 #include "convert/ListMarkers.h"
 #include "convert/Markers.h"
 #include "convert/PostProcess.h"
@@ -163,6 +164,12 @@ private:
     // everything reuses.
     std::string raw_;
     std::string marked_;
+    // What the paragraph converted last left, when one alike to it leaves the same again: its
+    // element, of which it is one more copy, or nothing at all. Not for a list paragraph,
+    // whose markers stand around its element.
+    enum class Left { Unknown, Element, Nothing };
+    Left left_ = Left::Unknown;
+    NodeId leftElement_ = kNoNode;
     std::chrono::steady_clock::time_point lastReport_;
 };
 
@@ -205,6 +212,11 @@ RunResult Run::build(std::string& working) {
     const NodeId root =
         tree_.appendChild(kDocumentNode, tree_.createElement(rules_.txtRootElement));
     levels_.element[0] = root;
+    // The tree is laid out as it is saved: its text is never held a second time to be laid
+    // out, and a run of copies is laid out once.
+    LayoutWriter laidOut(working);
+    StringSink asItIs(working);
+    TextSink& out = rules_.mnuWhitespace != 0 ? static_cast<TextSink&>(laidOut) : asItIs;
 
     for (std::int64_t i = 1; i <= count; ++i) {
         RunResult result = convertParagraph(i);
@@ -217,7 +229,7 @@ RunResult Run::build(std::string& working) {
         for (int level = 1; level <= kLevels; ++level)
             live[level - 1] = levels_.open[level] ? levels_.element[level] : kNoNode;
         live[kLevels] = lists_.openListParent();
-        tree_.saveFinishedPart(working, live);
+        tree_.saveFinishedPart(out, live);
         // Room for the whole text as the part so far foretells it, rather than doubling.
         if (i >= 1024 && working.size() > working.capacity() / 4 * 3)
             working.reserve(working.size() / static_cast<std::size_t>(i) *
@@ -225,7 +237,8 @@ RunResult Run::build(std::string& working) {
                             (std::size_t{1} << 16));
     }
     if (rules_.chkLists == 1) lists_.finish(tree_);
-    tree_.save(working);
+    tree_.save(out);
+    laidOut.finish();
     return {RunOutcome::Written, {}, 0};
 }
 
@@ -272,6 +285,12 @@ RunResult Run::convertParagraph(std::int64_t i) {
     const WordDocument& document = *input_.document;
     // A paragraph alike in everything to the one before converts as that one did.
     const bool repeat = haveRule_ && document.sameAsPrevious(i);
+    if (repeat && left_ != Left::Unknown) {
+        reportProgress(i, raw_);
+        if (left_ == Left::Element) tree_.addCopyBefore(leftElement_);
+        return {RunOutcome::Written, {}, 0};
+    }
+    left_ = Left::Unknown;
     if (!repeat) {
         const std::string& style = document.paragraphStyle(i);
         if (!haveRule_ || style != ruleStyle_) {
@@ -321,6 +340,7 @@ RunResult Run::convertParagraph(std::int64_t i) {
     tree_.appendChild(parent, element);
     levels_.place(level, element);
 
+    const bool listed = rules_.chkLists == 1 && document.listInfo(i).inList();
     if (rules_.chkLists == 1) lists_.paragraph(tree_, document.listInfo(i), parent, element);
 
     bool dynamic = false;
@@ -358,6 +378,12 @@ RunResult Run::convertParagraph(std::int64_t i) {
         // so the paragraphs that follow are not hung under an element that is gone.
         tree_.discard(parent, element);
         levels_ = before;
+        if (!listed) left_ = Left::Nothing;
+        return {RunOutcome::Written, {}, 0};
+    }
+    if (!listed) {
+        left_ = Left::Element;
+        leftElement_ = element;
     }
     return {RunOutcome::Written, {}, 0};
 }
@@ -510,10 +536,13 @@ RunResult Convert(const ConversionInput& input, RunReporter& reporter, std::stri
     if (result.outcome != RunOutcome::Written) return result;
 
     std::int64_t progress = input.paragraphCount;
-    PostProcess(working, input.rules, [&](int steps) {
-        progress += steps;
-        reporter.progressValue(progress);
-    });
+    PostProcess(
+        working, input.rules,
+        [&](int steps) {
+            progress += steps;
+            reporter.progressValue(progress);
+        },
+        true);
     if (input.rules.chkUml == 1) {
         if (!input.entities.problem.empty()) {
             // Output without its entities would pass for a good one: stop instead.

@@ -13,13 +13,16 @@ StyleCensus CountStyles(const WordDocument& document, RunReporter& reporter) {
     std::unordered_set<std::string> seen{census.UsedStyles.front()};
     // Paragraphs come in stretches of one style.
     std::string previous;
+    // The progress bar hears of every so many paragraphs, and of the last.
+    constexpr std::int64_t kReportEvery = 4096;
     for (std::int64_t i = 1; i <= census.ParagraphCount; ++i) {
+        if (i % kReportEvery == 0 || i == census.ParagraphCount) reporter.progressValue(i);
+        if (i > 1 && document.sameAsPrevious(i)) continue;
         const std::string& style = document.paragraphStyle(i);
         if (i == 1 || style != previous) {
             previous = style;
             if (seen.insert(style).second) census.UsedStyles.push_back(style);
         }
-        reporter.progressValue(i);
     }
     return census;
 }
