@@ -340,8 +340,12 @@ RunResult Run::convertParagraph(std::int64_t i) {
     tree_.appendChild(parent, element);
     levels_.place(level, element);
 
-    const bool listed = rules_.chkLists == 1 && document.listInfo(i).inList();
-    if (rules_.chkLists == 1) lists_.paragraph(tree_, document.listInfo(i), parent, element);
+    bool listed = false;
+    if (rules_.chkLists == 1) {
+        const ListInfo list = document.listInfo(i);
+        listed = list.inList();
+        lists_.paragraph(tree_, list, parent, element);
+    }
 
     bool dynamic = false;
     std::optional<std::string> attributeText;  // plain text: markers in a value would be raw tags
