@@ -171,6 +171,7 @@ private:
     Left left_ = Left::Unknown;
     NodeId leftElement_ = kNoNode;
     std::chrono::steady_clock::time_point lastReport_;
+    std::int64_t lastReported_ = 0;
 };
 
 // How often the status line and the progress bar hear of the run: at the first and the last
@@ -218,10 +219,22 @@ RunResult Run::build(std::string& working) {
     StringSink asItIs(working);
     TextSink& out = rules_.mnuWhitespace != 0 ? static_cast<TextSink&>(laidOut) : asItIs;
 
+    std::int64_t savedAt = 0;
     for (std::int64_t i = 1; i <= count; ++i) {
         RunResult result = convertParagraph(i);
         if (result.outcome != RunOutcome::Written) return result;
-        if (i % kSaveEvery != 0) continue;
+        // The paragraphs alike to it that follow leave what it left, all at once.
+        if (left_ != Left::Unknown) {
+            const std::int64_t alike = std::min(input_.document->alikeFollowing(i), count - i);
+            if (alike > 0) {
+                if (left_ == Left::Element)
+                    tree_.addCopiesBefore(leftElement_, static_cast<std::uint64_t>(alike));
+                i += alike;
+                reportProgress(i, raw_);
+            }
+        }
+        if (i - savedAt < kSaveEvery) continue;
+        savedAt = i;
         // Later paragraphs change only the open levels' elements and the open list's parent,
         // or add at the root's end: the top-level elements before those are saved and
         // forgotten.
@@ -245,11 +258,12 @@ RunResult Run::build(std::string& working) {
 void Run::reportProgress(std::int64_t i, std::string_view raw) {
     const std::int64_t count = input_.paragraphCount;
     if (i != 1 && i != count) {
-        if (i % kReportEvery != 0) return;
+        if (i - lastReported_ < kReportEvery) return;
         const auto now = std::chrono::steady_clock::now();
         if (now - lastReport_ < kReportInterval) return;
     }
     lastReport_ = std::chrono::steady_clock::now();
+    lastReported_ = i;
     reporter_.status("paragraph" + NumberWithBlank(i) + " (total" + NumberWithBlank(count) +
                      ") : '" + firstCharacters(raw, 20) + "...'");
     reporter_.progressValue(i);
@@ -287,7 +301,7 @@ RunResult Run::convertParagraph(std::int64_t i) {
     const bool repeat = haveRule_ && document.sameAsPrevious(i);
     if (repeat && left_ != Left::Unknown) {
         reportProgress(i, raw_);
-        if (left_ == Left::Element) tree_.addCopyBefore(leftElement_);
+        if (left_ == Left::Element) tree_.addCopiesBefore(leftElement_, 1);
         return {RunOutcome::Written, {}, 0};
     }
     left_ = Left::Unknown;

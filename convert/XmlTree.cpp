@@ -379,12 +379,12 @@ void XmlTree::save(TextSink& out) const {
     out.append(piece);
 }
 
-void XmlTree::addCopyBefore(NodeId element) {
+void XmlTree::addCopiesBefore(NodeId element, std::uint64_t count) {
     Node& node = nodes_[element];
     if (node.kind != Kind::Element || node.firstChild != kNoNode)
-        throw std::logic_error("addCopyBefore: only an element without children is copied");
-    if (node.copiesBefore == 0xFFFFFFFFu) throw std::length_error("too many copies of a node");
-    ++node.copiesBefore;
+        throw std::logic_error("addCopiesBefore: only an element without children is copied");
+    if (count > UINT64_MAX - node.copiesBefore) throw std::length_error("too many copies");
+    node.copiesBefore += count;
 }
 
 void XmlTree::saveStartTag(const Node& node, std::string& out) const {

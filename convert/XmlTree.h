@@ -95,9 +95,9 @@ public:
     // a large tree does not copy it over and over.
     void reserve(std::size_t nodes, std::size_t characters);
 
-    // The element stands for one more copy of itself, attributes and text, in front of it: a
-    // run of alike paragraphs costs one node. Only for an element without children.
-    void addCopyBefore(NodeId element);
+    // The element stands for count more copies of itself, attributes and text, in front of
+    // it: a run of alike paragraphs costs one node. Only for an element without children.
+    void addCopiesBefore(NodeId element, std::uint64_t count);
 
     // Appends the saved form of the document to out.
     void save(std::string& out) const;
@@ -130,7 +130,7 @@ private:
         std::uint32_t firstAttribute = kNoNode;
         Span value;                      // element name or comment text
         Span text;                       // an element's text, which stands before its children
-        std::uint32_t copiesBefore = 0;  // see addCopyBefore
+        std::uint64_t copiesBefore = 0;  // see addCopiesBefore
     };
     struct Attribute {
         Span name;

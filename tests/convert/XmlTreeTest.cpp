@@ -132,11 +132,12 @@ TEST(XmlTree, CopiesSaveAsAlikeElements) {
     const NodeId first = tree.appendChild(root, tree.createElement("p"));
     tree.setAttribute(first, "class", "a\"b");
     tree.setText(first, "x<y");
-    for (int k = 0; k < 4; ++k) tree.addCopyBefore(first);
+    tree.addCopiesBefore(first, 1);
+    tree.addCopiesBefore(first, 3);
     const NodeId second = tree.appendChild(root, tree.createElement("h"));
-    tree.addCopyBefore(second);
+    tree.addCopiesBefore(second, 1);
     tree.appendChild(second, tree.createElement("i"));
-    EXPECT_THROW(tree.addCopyBefore(second), std::logic_error);
+    EXPECT_THROW(tree.addCopiesBefore(second, 1), std::logic_error);
 
     std::string copy;
     for (int k = 0; k < 5; ++k) copy += "<p class=\"a&quot;b\">x&lt;y</p>";
