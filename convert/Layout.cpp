@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ByteScan.h"
+
 namespace tagloom {
-
-namespace {
-
-// Whether any of the eight bytes of word is c.
-bool hasByte(std::uint64_t word, char c) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
-    return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
-}
-
-}  // namespace
 
 void LayoutWriter::layOut(std::string_view text, std::size_t from, std::size_t upTo) {
     // Written through a pointer into a buffer that holds the most a block can become (a "<"
@@ -32,9 +23,8 @@ void LayoutWriter::layOut(std::string_view text, std::size_t from, std::size_t u
             // Tags stand close together: a plain loop, eight bytes at a time, finds the next
             // one sooner than a library search started anew for each.
             while (blockEnd - stop >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, data + stop, 8);
-                if (hasByte(word, '<') || hasByte(word, '>')) break;
+                const std::uint64_t word = LoadWord(data + stop);
+                if (WordHasByte(word, '<') || WordHasByte(word, '>')) break;
                 stop += 8;
             }
             while (stop < blockEnd && data[stop] != '<' && data[stop] != '>') ++stop;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/ByteScan.h"
 #include "convert/InlineMarkers.h"
 #include "convert/Layout.h"
 #include "convert/Markers.h"
@@ -321,8 +322,20 @@ void PostProcess(std::string& working, const RuleSet& rules,
         if (!laidOutAlready) LayOut(working, scratch);
         for (int step = 0; step < 3; ++step) advance(1);
     }
+    // Most texts hold neither a marker nor an object: one look for their bytes spares the
+    // passes that would search for each.
+    const auto markerByte = [](unsigned char c) {
+        return c == markers::kOpen || c == markers::kClose || c == '\x01';
+    };
+    const auto mayHoldMarkerByte = [](std::uint64_t word) {
+        return WordHasByte(word, markers::kOpen) || WordHasByte(word, markers::kClose) ||
+               WordHasByte(word, 0x01);
+    };
     const TokenTable table(rules);
-    if (!table.fitsOnePass() || !wellFormedTokens(working)) {
+    if (FindFirstByte(working, 0, mayHoldMarkerByte, markerByte) == working.size()) {
+        advance(laidOut ? 1 : 4);
+        if (rules.chkLists == 1) replaceListComments(working, scratch, rules);
+    } else if (!table.fitsOnePass() || !wellFormedTokens(working)) {
         replaceMarkersInTurn(working, scratch, rules, advance, laidOut);
     } else {
         // Tokens do not nest or overlap and no replacement makes new ones: one pass gives
