@@ -17,6 +17,7 @@
 #include "base/Utf8.h"
 #include "convert/CharTable.h"
 #include "convert/InlineMarkers.h"
+#include "convert/Layout.h"
 #include "convert/ListMarkers.h"
 #include "convert/Markers.h"
 #include "convert/PostProcess.h"
@@ -163,7 +164,14 @@ private:
     // everything reuses.
     std::string raw_;
     std::string marked_;
+    // What the paragraph converted last left, when one alike to it leaves the same again: its
+    // element, of which it is one more copy, or nothing at all. Not for a list paragraph,
+    // whose markers stand around its element.
+    enum class Left { Unknown, Element, Nothing };
+    Left left_ = Left::Unknown;
+    NodeId leftElement_ = kNoNode;
     std::chrono::steady_clock::time_point lastReport_;
+    std::int64_t lastReported_ = 0;
 };
 
 // How often the status line and the progress bar hear of the run: at the first and the last
@@ -205,11 +213,28 @@ RunResult Run::build(std::string& working) {
     const NodeId root =
         tree_.appendChild(kDocumentNode, tree_.createElement(rules_.txtRootElement));
     levels_.element[0] = root;
+    // The tree is laid out as it is saved: its text is never held a second time to be laid
+    // out, and a run of copies is laid out once.
+    LayoutWriter laidOut(working);
+    StringSink asItIs(working);
+    TextSink& out = rules_.mnuWhitespace != 0 ? static_cast<TextSink&>(laidOut) : asItIs;
 
+    std::int64_t savedAt = 0;
     for (std::int64_t i = 1; i <= count; ++i) {
         RunResult result = convertParagraph(i);
         if (result.outcome != RunOutcome::Written) return result;
-        if (i % kSaveEvery != 0) continue;
+        // The paragraphs alike to it that follow leave what it left, all at once.
+        if (left_ != Left::Unknown) {
+            const std::int64_t alike = std::min(input_.document->alikeFollowing(i), count - i);
+            if (alike > 0) {
+                if (left_ == Left::Element)
+                    tree_.addCopiesBefore(leftElement_, static_cast<std::uint64_t>(alike));
+                i += alike;
+                reportProgress(i, raw_);
+            }
+        }
+        if (i - savedAt < kSaveEvery) continue;
+        savedAt = i;
         // Later paragraphs change only the open levels' elements and the open list's parent,
         // or add at the root's end: the top-level elements before those are saved and
         // forgotten.
@@ -217,7 +242,7 @@ RunResult Run::build(std::string& working) {
         for (int level = 1; level <= kLevels; ++level)
             live[level - 1] = levels_.open[level] ? levels_.element[level] : kNoNode;
         live[kLevels] = lists_.openListParent();
-        tree_.saveFinishedPart(working, live);
+        tree_.saveFinishedPart(out, live);
         // Room for the whole text as the part so far foretells it, rather than doubling.
         if (i >= 1024 && working.size() > working.capacity() / 4 * 3)
             working.reserve(working.size() / static_cast<std::size_t>(i) *
@@ -225,18 +250,20 @@ RunResult Run::build(std::string& working) {
                             (std::size_t{1} << 16));
     }
     if (rules_.chkLists == 1) lists_.finish(tree_);
-    tree_.save(working);
+    tree_.save(out);
+    laidOut.finish();
     return {RunOutcome::Written, {}, 0};
 }
 
 void Run::reportProgress(std::int64_t i, std::string_view raw) {
     const std::int64_t count = input_.paragraphCount;
     if (i != 1 && i != count) {
-        if (i % kReportEvery != 0) return;
+        if (i - lastReported_ < kReportEvery) return;
         const auto now = std::chrono::steady_clock::now();
         if (now - lastReport_ < kReportInterval) return;
     }
     lastReport_ = std::chrono::steady_clock::now();
+    lastReported_ = i;
     reporter_.status("paragraph" + NumberWithBlank(i) + " (total" + NumberWithBlank(count) +
                      ") : '" + firstCharacters(raw, 20) + "...'");
     reporter_.progressValue(i);
@@ -272,6 +299,12 @@ RunResult Run::convertParagraph(std::int64_t i) {
     const WordDocument& document = *input_.document;
     // A paragraph alike in everything to the one before converts as that one did.
     const bool repeat = haveRule_ && document.sameAsPrevious(i);
+    if (repeat && left_ != Left::Unknown) {
+        reportProgress(i, raw_);
+        if (left_ == Left::Element) tree_.addCopiesBefore(leftElement_, 1);
+        return {RunOutcome::Written, {}, 0};
+    }
+    left_ = Left::Unknown;
     if (!repeat) {
         const std::string& style = document.paragraphStyle(i);
         if (!haveRule_ || style != ruleStyle_) {
@@ -321,7 +354,12 @@ RunResult Run::convertParagraph(std::int64_t i) {
     tree_.appendChild(parent, element);
     levels_.place(level, element);
 
-    if (rules_.chkLists == 1) lists_.paragraph(tree_, document.listInfo(i), parent, element);
+    bool listed = false;
+    if (rules_.chkLists == 1) {
+        const ListInfo list = document.listInfo(i);
+        listed = list.inList();
+        lists_.paragraph(tree_, list, parent, element);
+    }
 
     bool dynamic = false;
     std::optional<std::string> attributeText;  // plain text: markers in a value would be raw tags
@@ -358,6 +396,12 @@ RunResult Run::convertParagraph(std::int64_t i) {
         // so the paragraphs that follow are not hung under an element that is gone.
         tree_.discard(parent, element);
         levels_ = before;
+        if (!listed) left_ = Left::Nothing;
+        return {RunOutcome::Written, {}, 0};
+    }
+    if (!listed) {
+        left_ = Left::Element;
+        leftElement_ = element;
     }
     return {RunOutcome::Written, {}, 0};
 }
@@ -510,10 +554,13 @@ RunResult Convert(const ConversionInput& input, RunReporter& reporter, std::stri
     if (result.outcome != RunOutcome::Written) return result;
 
     std::int64_t progress = input.paragraphCount;
-    PostProcess(working, input.rules, [&](int steps) {
-        progress += steps;
-        reporter.progressValue(progress);
-    });
+    PostProcess(
+        working, input.rules,
+        [&](int steps) {
+            progress += steps;
+            reporter.progressValue(progress);
+        },
+        true);
     if (input.rules.chkUml == 1) {
         if (!input.entities.problem.empty()) {
             // Output without its entities would pass for a good one: stop instead.

@@ -7,7 +7,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/ByteScan.h"
 #include "convert/InlineMarkers.h"
+#include "convert/Layout.h"
 #include "convert/Markers.h"
 #include "convert/TextReplace.h"
 
@@ -79,65 +81,6 @@ void dropMarkers(std::string& working, std::string& out) {
         pos = end == std::string::npos ? working.size() : end + 1;
     }
     out.append(working, pos, std::string::npos);
-    working.swap(out);
-}
-
-// The layout, in one pass: every ">" followed by a line end and every "<" preceded by an empty
-// line, except that an end tag has one line end before it, and none at all (nor its element's
-// start tag after it) in an empty element. The same as replacing ">" by ">\r\n", "<" by
-// "\r\n\r\n<", then "\r\n</" by "</" and ">\r\n\r\n</" by "></", one after the other.
-// Whether any of the eight bytes of word is c.
-bool hasByte(std::uint64_t word, char c) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
-    return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
-}
-
-template <class Emit>
-void layOutInto(const std::string& working, Emit emit) {
-    const char* text = working.data();
-    const std::size_t size = working.size();
-    std::size_t pos = 0;
-    std::size_t stop = 0;
-    while (true) {
-        // Tags stand close together: a plain loop, eight bytes at a time, finds the next one
-        // sooner than a library search started anew for each.
-        while (size - stop >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, text + stop, 8);
-            if (hasByte(word, '<') || hasByte(word, '>')) break;
-            stop += 8;
-        }
-        while (stop < size && text[stop] != '<' && text[stop] != '>') ++stop;
-        emit(std::string_view(text + pos, stop - pos));
-        if (stop == size) break;
-        if (text[stop] == '>') {
-            const bool endTagFollows =
-                stop + 2 < size && text[stop + 1] == '<' && text[stop + 2] == '/';
-            emit(endTagFollows ? ">" : ">\r\n");
-        } else if (stop + 1 < size && text[stop + 1] == '/') {
-            emit(stop > 0 && text[stop - 1] == '>' ? "<" : "\r\n<");
-        } else {
-            emit("\r\n\r\n<");
-        }
-        pos = ++stop;
-    }
-}
-
-void layOut(std::string& working, std::string& out) {
-    // Measured first, so that a large text is not copied into room that doubles; a little
-    // more for the template's header and footer.
-    std::size_t size = 0;
-    layOutInto(working, [&size](std::string_view part) { size += part.size(); });
-    out.clear();
-    out.reserve(size + (std::size_t{1} << 16));
-    out.resize(size);
-    // Written straight into the measured room: most parts are a tag's few characters.
-    char* to = out.data();
-    layOutInto(working, [&to](std::string_view part) {
-        std::memcpy(to, part.data(), part.size());
-        to += part.size();
-    });
     working.swap(out);
 }
 
@@ -269,6 +212,8 @@ void replaceMarkersAtOnce(std::string& working, std::string& out, const TokenTab
 
 // The lists' comments into tags (or nothing, without an item tag).
 void replaceListComments(std::string& working, std::string& scratch, const RuleSet& rules) {
+    // Comments in the saved tree are the lists' alone: without one, four searches are saved.
+    if (!::memmem(working.data(), working.size(), "<!--", 4)) return;
     ReplaceAll(working, "<!--" + std::string(markers::kListStart) + "-->",
                "<" + rules.txtListTag + ">", scratch);
     ReplaceAll(working, "<!--" + std::string(markers::kListEnd) + "-->",
@@ -367,18 +312,30 @@ void replaceMarkersInTurn(std::string& working, std::string& scratch, const Rule
 }  // namespace
 
 void PostProcess(std::string& working, const RuleSet& rules,
-                 const std::function<void(int)>& advanceProgress) {
+                 const std::function<void(int)>& advanceProgress, bool laidOutAlready) {
     const auto advance = [&advanceProgress](int steps) {
         if (advanceProgress) advanceProgress(steps);
     };
     const bool laidOut = rules.mnuWhitespace != 0;
     std::string scratch;
     if (laidOut) {
-        layOut(working, scratch);
+        if (!laidOutAlready) LayOut(working, scratch);
         for (int step = 0; step < 3; ++step) advance(1);
     }
+    // Most texts hold neither a marker nor an object: one look for their bytes spares the
+    // passes that would search for each.
+    const auto markerByte = [](unsigned char c) {
+        return c == markers::kOpen || c == markers::kClose || c == '\x01';
+    };
+    const auto mayHoldMarkerByte = [](std::uint64_t word) {
+        return WordHasByte(word, markers::kOpen) || WordHasByte(word, markers::kClose) ||
+               WordHasByte(word, 0x01);
+    };
     const TokenTable table(rules);
-    if (!table.fitsOnePass() || !wellFormedTokens(working)) {
+    if (FindFirstByte(working, 0, mayHoldMarkerByte, markerByte) == working.size()) {
+        advance(laidOut ? 1 : 4);
+        if (rules.chkLists == 1) replaceListComments(working, scratch, rules);
+    } else if (!table.fitsOnePass() || !wellFormedTokens(working)) {
         replaceMarkersInTurn(working, scratch, rules, advance, laidOut);
     } else {
         // Tokens do not nest or overlap and no replacement makes new ones: one pass gives

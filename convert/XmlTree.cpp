@@ -214,6 +214,29 @@ bool IsTagText(std::string_view text) {
     return TagTextAttributes(text).has_value();
 }
 
+void TextSink::appendCopies(std::string_view text, std::uint64_t count) {
+    for (std::uint64_t k = 0; k < count; ++k) append(text);
+}
+
+void StringSink::appendCopies(std::string_view text, std::uint64_t count) {
+    if (count == 0 || text.empty()) return;
+    out_ += text;
+    RepeatTail(out_, text.size(), count);
+}
+
+void RepeatTail(std::string& out, std::size_t tailSize, std::uint64_t count) {
+    const std::size_t start = out.size() - tailSize;
+    // A little more for what follows (end tags), so that it does not double the room.
+    out.reserve(out.size() + static_cast<std::size_t>(count - 1) * tailSize +
+                (std::size_t{1} << 16));
+    for (std::uint64_t done = 1; done < count;) {
+        const std::uint64_t more = std::min(done, count - done);
+        // The room is reserved: the source stays where it is while it is copied.
+        out.append(out.data() + start, static_cast<std::size_t>(more) * tailSize);
+        done += more;
+    }
+}
+
 XmlTree::XmlTree() {
     newNode(Kind::Document, {});
 }
@@ -346,10 +369,22 @@ void XmlTree::reserve(std::size_t nodes, std::size_t characters) {
 void XmlTree::save(std::string& out) const {
     // Escaping and tags add a little to the stored texts.
     out.reserve(out.size() + pool_.size() + pool_.size() / 4 + nodes_.size() * 8);
-    for (NodeId child = nodes_[kDocumentNode].firstChild; child != kNoNode;
-         child = nodes_[child].next) {
-        saveNode(child, out);
-    }
+    StringSink sink(out);
+    save(sink);
+}
+
+void XmlTree::save(TextSink& out) const {
+    std::string piece;
+    saveChildren(kDocumentNode, piece, out);
+    out.append(piece);
+}
+
+void XmlTree::addCopiesBefore(NodeId element, std::uint64_t count) {
+    Node& node = nodes_[element];
+    if (node.kind != Kind::Element || node.firstChild != kNoNode)
+        throw std::logic_error("addCopiesBefore: only an element without children is copied");
+    if (count > UINT64_MAX - node.copiesBefore) throw std::length_error("too many copies");
+    node.copiesBefore += count;
 }
 
 void XmlTree::saveStartTag(const Node& node, std::string& out) const {
@@ -366,33 +401,60 @@ void XmlTree::saveStartTag(const Node& node, std::string& out) const {
     AppendXmlEscaped(out, view(node.text), XmlQuote::None);
 }
 
-void XmlTree::saveNode(NodeId id, std::string& out) const {
+void XmlTree::saveChildren(NodeId id, std::string& piece, TextSink& out) const {
+    // The piece goes to the sink between children once it is this long, so that it never
+    // holds a large part of the text.
+    constexpr std::size_t kPieceSize = std::size_t{1} << 16;
+    for (NodeId child = nodes_[id].firstChild; child != kNoNode; child = nodes_[child].next) {
+        saveNode(child, piece, out);
+        if (piece.size() >= kPieceSize) {
+            out.append(piece);
+            piece.clear();
+        }
+    }
+}
+
+void XmlTree::saveNode(NodeId id, std::string& piece, TextSink& out) const {
     const Node& node = nodes_[id];
     switch (node.kind) {
         case Kind::Comment:
-            out += "<!--";
-            out += view(node.value);
-            out += "-->";
+            piece += "<!--";
+            piece += view(node.value);
+            piece += "-->";
             return;
         case Kind::Document:
-            save(out);
+            saveChildren(id, piece, out);
             return;
         case Kind::Element:
             break;
         case Kind::Free:
             return;
     }
-    // The root's start tag and text went out with the first finished part.
-    if (!(rootStarted_ && node.parent == kDocumentNode)) saveStartTag(node, out);
-    for (NodeId child = node.firstChild; child != kNoNode; child = nodes_[child].next) {
-        saveNode(child, out);
+    const bool rootStartedAlready = rootStarted_ && node.parent == kDocumentNode;
+    if (node.copiesBefore > 0 && !rootStartedAlready) {
+        out.append(piece);
+        piece.clear();
+        saveStartTag(node, piece);
+        piece += "</";
+        piece += view(node.value);
+        piece += '>';
+        out.appendCopies(piece, node.copiesBefore);
+        piece.clear();
     }
-    out += "</";
-    out += view(node.value);
-    out += '>';
+    // The root's start tag and text went out with the first finished part.
+    if (!rootStartedAlready) saveStartTag(node, piece);
+    saveChildren(id, piece, out);
+    piece += "</";
+    piece += view(node.value);
+    piece += '>';
 }
 
 void XmlTree::saveFinishedPart(std::string& out, std::span<const NodeId> live) {
+    StringSink sink(out);
+    saveFinishedPart(sink, live);
+}
+
+void XmlTree::saveFinishedPart(TextSink& out, std::span<const NodeId> live) {
     const NodeId root = nodes_[kDocumentNode].firstChild;
     if (root == kNoNode || nodes_[root].kind != Kind::Element) return;
     // The root's children that hold a live node; the last one stands for them when none does.
@@ -409,16 +471,18 @@ void XmlTree::saveFinishedPart(std::string& out, std::span<const NodeId> live) {
     };
     NodeId child = nodes_[root].firstChild;
     if (child == kNoNode || isHeld(child)) return;
+    std::string piece;
     if (!rootStarted_) {
-        saveStartTag(nodes_[root], out);
+        saveStartTag(nodes_[root], piece);
         rootStarted_ = true;
     }
     while (child != kNoNode && !isHeld(child)) {
-        saveNode(child, out);
+        saveNode(child, piece, out);
         unlink(child);
         forget(child);
         child = nodes_[root].firstChild;
     }
+    out.append(piece);
     compactPool();
 }
 

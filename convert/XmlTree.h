@@ -45,6 +45,30 @@ enum class XmlQuote : char { None = 0, Double = '"', Single = '\'' };
 // become blanks.
 void AppendXmlEscaped(std::string& out, std::string_view text, XmlQuote quote);
 
+// Where saved text goes, in pieces: as it is, or changed on the way (a LayoutWriter).
+class TextSink {
+public:
+    virtual ~TextSink() = default;
+    virtual void append(std::string_view text) = 0;
+    // The same text count times over; a sink may do better than appending it count times.
+    virtual void appendCopies(std::string_view text, std::uint64_t count);
+};
+
+// The text kept as it comes.
+class StringSink : public TextSink {
+public:
+    explicit StringSink(std::string& out) : out_(out) {}
+    void append(std::string_view text) override { out_ += text; }
+    void appendCopies(std::string_view text, std::uint64_t count) override;
+
+private:
+    std::string& out_;
+};
+
+// Makes the last tailSize characters of out stand there count times in all (count >= 1), in a
+// few large copies rather than count small ones.
+void RepeatTail(std::string& out, std::size_t tailSize, std::uint64_t count);
+
 // Nodes live in one array and are named by their index; removing a node only unlinks it.
 // Names, texts and attribute values are kept in one pool of characters, so a tree of a
 // million elements costs a few allocations, not millions.
@@ -71,8 +95,13 @@ public:
     // a large tree does not copy it over and over.
     void reserve(std::size_t nodes, std::size_t characters);
 
+    // The element stands for count more copies of itself, attributes and text, in front of
+    // it: a run of alike paragraphs costs one node. Only for an element without children.
+    void addCopiesBefore(NodeId element, std::uint64_t count);
+
     // Appends the saved form of the document to out.
     void save(std::string& out) const;
+    void save(TextSink& out) const;
 
     // Saving while the tree grows: appends to out the root element's start tag and text and
     // the root's children before the first that holds one of the live nodes (or before the
@@ -81,6 +110,7 @@ public:
     // at the root's end; save() then appends the rest, so that out ends as save() alone would
     // have made it.
     void saveFinishedPart(std::string& out, std::span<const NodeId> live);
+    void saveFinishedPart(TextSink& out, std::span<const NodeId> live);
     // Unlinks a node that is in no way referred to any more and forgets it with its subtree.
     void discard(NodeId parent, NodeId node);
 
@@ -98,8 +128,9 @@ private:
         NodeId prev = kNoNode;
         NodeId next = kNoNode;
         std::uint32_t firstAttribute = kNoNode;
-        Span value;  // element name or comment text
-        Span text;   // an element's text, which stands before its children
+        Span value;                      // element name or comment text
+        Span text;                       // an element's text, which stands before its children
+        std::uint64_t copiesBefore = 0;  // see addCopiesBefore
     };
     struct Attribute {
         Span name;
@@ -112,7 +143,9 @@ private:
         return std::string_view(pool_).substr(span.offset, span.length);
     }
     void unlink(NodeId node);
-    void saveNode(NodeId node, std::string& out) const;
+    // Saving goes through a piece of text handed to the sink now and then.
+    void saveNode(NodeId node, std::string& piece, TextSink& out) const;
+    void saveChildren(NodeId node, std::string& piece, TextSink& out) const;
     void saveStartTag(const Node& node, std::string& out) const;
     void forget(NodeId node);  // with its subtree, which is unlinked already
     void compactPool();

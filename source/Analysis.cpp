@@ -1,5 +1,6 @@
 #include "source/Analysis.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace tagloom {
@@ -13,13 +14,21 @@ StyleCensus CountStyles(const WordDocument& document, RunReporter& reporter) {
     std::unordered_set<std::string> seen{census.UsedStyles.front()};
     // Paragraphs come in stretches of one style.
     std::string previous;
+    // The progress bar hears of every so many paragraphs at most, and of the last.
+    constexpr std::int64_t kReportEvery = 4096;
+    std::int64_t reported = 0;
     for (std::int64_t i = 1; i <= census.ParagraphCount; ++i) {
         const std::string& style = document.paragraphStyle(i);
         if (i == 1 || style != previous) {
             previous = style;
             if (seen.insert(style).second) census.UsedStyles.push_back(style);
         }
-        reporter.progressValue(i);
+        // Paragraphs alike to this one have its style.
+        i += std::min(document.alikeFollowing(i), census.ParagraphCount - i);
+        if (i - reported >= kReportEvery || i == census.ParagraphCount) {
+            reporter.progressValue(i);
+            reported = i;
+        }
     }
     return census;
 }

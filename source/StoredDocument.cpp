@@ -372,4 +372,12 @@ std::span<const HyperlinkSpan> StoredDocument::hyperlinks(std::int64_t paragraph
     return {links_.data() + x->firstLink, x->linkCount};
 }
 
+std::int64_t StoredDocument::alikeFollowing(std::int64_t paragraph) const {
+    const std::size_t entry = entryOf(paragraph);
+    // The entry's last paragraph, counted from 1: its successor's first, counted from 0.
+    const std::int64_t last =
+        entry + 1 < entries_.size() ? entries_[entry + 1].firstParagraph : paragraphCount_;
+    return last - paragraph;
+}
+
 }  // namespace tagloom

@@ -54,6 +54,7 @@ public:
     std::span<const HyperlinkSpan> hyperlinks(std::int64_t paragraph) const override;
     std::span<const std::string> warnings() const override;
     bool sameAsPrevious(std::int64_t paragraph) const override;
+    std::int64_t alikeFollowing(std::int64_t paragraph) const override;
 
 private:
     // Paragraphs in a row that are alike in everything (text, style, list, formats, and no

@@ -112,6 +112,13 @@ public:
         (void)paragraph;
         return false;
     }
+    // How many paragraphs right behind this one are alike to it, as sameAsPrevious answers.
+    virtual std::int64_t alikeFollowing(std::int64_t paragraph) const {
+        std::int64_t count = 0;
+        while (paragraph + count < paragraphCount() && sameAsPrevious(paragraph + count + 1))
+            ++count;
+        return count;
+    }
     // Damage the reader lived with (a broken list table, fields nested too deep, a part it
     // skipped), one sentence each, without the file's name; empty for a sound document.
     virtual std::span<const std::string> warnings() const { return {}; }

@@ -46,7 +46,8 @@ TEST(AnalyseDocument, StateAndStatusText) {
               "finisehd (" + std::to_string(document->characterCount()) +
                   " chars, 3 paragraphs and 3 used styles) -- Please select target-file, see "
                   "menu 'File'");
-    EXPECT_EQ(reporter.values, (std::vector<std::int64_t>{1, 2, 3, 0}));
+    // the bar hears of the last paragraph (and of every 4096th), then is reset
+    EXPECT_EQ(reporter.values, (std::vector<std::int64_t>{3, 0}));
     EXPECT_TRUE(reporter.messages.empty());
 
     // A second analysis replaces the styles of the first.

@@ -162,6 +162,9 @@ TEST(ConversionRun, ParagraphsAlikeInARowConvertAsEachOnItsOwn) {
         for (int k = 0; k < times; ++k) paragraphs.push_back(p);
     };
     add(3, {.text = "", .style = "Body"});
+    // more than the run saves its finished part after, under a level-1 element
+    add(1, {.text = "head", .style = "Head"});
+    add(70, {.text = "many", .style = "Body"});
     add(3, {.text = "bold & <b>", .style = "Body", .runs = {{0, 4, bold}}});
     add(2, {.text = "head", .style = "Head"});
     add(4, {.text = "item", .style = "Body", .list = {ListKind::Numbered, 1}});
@@ -174,38 +177,42 @@ TEST(ConversionRun, ParagraphsAlikeInARowConvertAsEachOnItsOwn) {
     auto document = std::make_shared<StoredDocument>();
     for (const ParagraphData& p : paragraphs) document->appendParagraph(p);
 
-    for (const bool ignoreEmpty : {false, true}) {
-        ConversionInput input;
-        input.document = document;
-        input.paragraphCount = document->paragraphCount();
-        RuleSet& rules = input.rules;
-        SetRow(rules, 1, "Body", "p", 2);
-        SetRow(rules, 2, "Head", "h", 1);
-        SetRow(rules, 3, "Dyn", "d", 2);
-        rules.row(3).slot(1) = {"title", "", -1};
-        SetRow(rules, 4, "Child", "c", 3);
-        rules.row(4).childElement = "span";
-        rules.chkSpecial = 1;
-        rules.chkLists = 1;
-        rules.cmbSpezialLineBreak = "br";
-        rules.mnuIgnoreEmptyP = ignoreEmpty ? -1 : 0;
-        input.fallbackRule = [](std::string_view style) {
-            StyleRule rule;
-            rule.tagText = "div";
-            rule.slot(1) = {"class", std::string(style), 0};
-            return std::optional<StyleRule>(rule);
-        };
-        RecordingReporter reporter;
-        const std::string shared = ConvertToText(input, reporter);
-        input.document = std::make_shared<NothingAlike>(document);
-        EXPECT_EQ(ConvertToText(input, reporter), shared) << ignoreEmpty;
-        // the rule of a style without a row, kept for the paragraphs alike
-        std::size_t divs = 0;
-        for (std::size_t at = shared.find("<div class=\"Unknown\">"); at != std::string::npos;
-             at = shared.find("<div class=\"Unknown\">", at + 1))
-            ++divs;
-        EXPECT_EQ(divs, ignoreEmpty ? 0u : 3u) << shared;
-    }
+    for (const bool ignoreEmpty : {false, true})
+        for (const bool layout : {false, true}) {
+            ConversionInput input;
+            input.document = document;
+            input.paragraphCount = document->paragraphCount();
+            RuleSet& rules = input.rules;
+            SetRow(rules, 1, "Body", "p", 2);
+            SetRow(rules, 2, "Head", "h", 1);
+            SetRow(rules, 3, "Dyn", "d", 2);
+            rules.row(3).slot(1) = {"title", "", -1};
+            SetRow(rules, 4, "Child", "c", 3);
+            rules.row(4).childElement = "span";
+            rules.chkSpecial = 1;
+            rules.chkLists = 1;
+            rules.cmbSpezialLineBreak = "br";
+            rules.mnuIgnoreEmptyP = ignoreEmpty ? -1 : 0;
+            rules.mnuWhitespace = layout ? -1 : 0;
+            input.fallbackRule = [](std::string_view style) {
+                StyleRule rule;
+                rule.tagText = "div";
+                rule.slot(1) = {"class", std::string(style), 0};
+                return std::optional<StyleRule>(rule);
+            };
+            RecordingReporter reporter;
+            const std::string shared = ConvertToText(input, reporter);
+            input.document = std::make_shared<NothingAlike>(document);
+            EXPECT_EQ(ConvertToText(input, reporter), shared) << ignoreEmpty << layout;
+            // the rule of a style without a row, kept for the paragraphs alike
+            std::size_t divs = 0;
+            for (std::size_t at = shared.find("<div class=\"Unknown\">"); at != std::string::npos;
+                 at = shared.find("<div class=\"Unknown\">", at + 1))
+                ++divs;
+            EXPECT_EQ(divs, ignoreEmpty ? 0u : 3u) << shared;
+            EXPECT_NE(shared.find(layout ? "<p>\r\nmany\r\n</p>" : "<p>many</p><p>many</p>"),
+                      std::string::npos);
+        }
 }
 
 class StoppedRun : public ::testing::Test {

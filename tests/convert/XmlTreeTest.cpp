@@ -124,5 +124,34 @@ TEST(XmlTree, SavingAsItGrowsGivesTheSameText) {
     EXPECT_EQ(build(true), whole);
 }
 
+// An element with copies in front of it saves as that many alike elements, also when it is
+// saved as part of a finished part and when children follow the last copy.
+TEST(XmlTree, CopiesSaveAsAlikeElements) {
+    XmlTree tree;
+    const NodeId root = tree.appendChild(kDocumentNode, tree.createElement("body"));
+    const NodeId first = tree.appendChild(root, tree.createElement("p"));
+    tree.setAttribute(first, "class", "a\"b");
+    tree.setText(first, "x<y");
+    tree.addCopiesBefore(first, 1);
+    tree.addCopiesBefore(first, 3);
+    const NodeId second = tree.appendChild(root, tree.createElement("h"));
+    tree.addCopiesBefore(second, 1);
+    tree.appendChild(second, tree.createElement("i"));
+    EXPECT_THROW(tree.addCopiesBefore(second, 1), std::logic_error);
+
+    std::string copy;
+    for (int k = 0; k < 5; ++k) copy += "<p class=\"a&quot;b\">x&lt;y</p>";
+    const std::string expected = "<body>" + copy + "<h></h><h><i></i></h></body>";
+    std::string whole;
+    tree.save(whole);
+    EXPECT_EQ(whole, expected);
+    std::string inParts;
+    const NodeId live[] = {second};
+    tree.saveFinishedPart(inParts, live);
+    EXPECT_EQ(inParts, "<body>" + copy);
+    tree.save(inParts);
+    EXPECT_EQ(inParts, expected);
+}
+
 }  // namespace
 }  // namespace tagloom

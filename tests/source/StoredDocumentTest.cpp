@@ -85,6 +85,9 @@ TEST(StoredDocument, ParagraphsAlikeInARowAnswerOneByOne) {
         EXPECT_EQ(doc.footnotes(n).size(), p.footnotes.size()) << n;
         // alike to the one before: 2, 3 ("ab"), 5 (empty); never with notes or links
         EXPECT_EQ(doc.sameAsPrevious(n), n == 2 || n == 3 || n == 5) << n;
+        std::int64_t alike = 0;  // as those answers give it
+        while (n + alike < doc.paragraphCount() && doc.sameAsPrevious(n + alike + 1)) ++alike;
+        EXPECT_EQ(doc.alikeFollowing(n), alike) << n;
     }
     EXPECT_FALSE(doc.sameAsPrevious(0));
     EXPECT_FALSE(doc.sameAsPrevious(doc.paragraphCount() + 1));
