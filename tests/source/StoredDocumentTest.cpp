@@ -115,6 +115,7 @@ TEST(StoredDocument, AppendingAgainIsAppendingTheSame) {
     for (std::int64_t i = 1; i <= 5; ++i) {
         EXPECT_EQ(again.paragraphBounds(i).start, same.paragraphBounds(i).start) << i;
         EXPECT_EQ(again.sameAsPrevious(i), same.sameAsPrevious(i)) << i;
+        EXPECT_EQ(again.alikeFollowing(i), same.alikeFollowing(i)) << i;
     }
 
     StoredDocument none;
