@@ -41,6 +41,7 @@
 #include <bit>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -84,7 +85,10 @@ struct Sources {
 class StoryWalker {
 public:
     StoryWalker(const Sources& sources, const WordNames& names, bool mainStory)
-        : sources_(sources), names_(names), main_(mainStory) {}
+        : sources_(sources),
+          names_(names),
+          main_(mainStory),
+          paragraphName_(names.qualified("p")) {}
 
     std::vector<ParagraphData>& paragraphs() { return paragraphs_; }
     std::int64_t overlongLinks() const { return overlongLinks_; }
@@ -95,15 +99,16 @@ public:
     void walkBlocks(pugi::xml_node container, int depth) {
         checkDepth(depth);
         for (pugi::xml_node node = container.first_child(); node; node = node.next_sibling()) {
+            // A paragraph without content after one such as it: nothing of it can differ from
+            // the one before, so the store counts one more of that.
+            if (repeatBare_ && !node.first_child() &&
+                std::strcmp(node.name(), paragraphName_.c_str()) == 0) {
+                sink_->appendAgain();
+                continue;
+            }
             const std::string_view name = names_.local(node);
             if (name == "p") {
-                // A paragraph without content after one such as it: nothing of it can differ
-                // from the one before, so the store counts one more of that.
-                if (repeatBare_ && !node.first_child()) {
-                    sink_->appendAgain();
-                } else {
-                    paragraph(node, depth + 1);
-                }
+                paragraph(node, depth + 1);
             } else if (name == "tbl" || name == "tr" || name == "tc" || name == "customXml" ||
                        name == "sdtContent" || name == "ins" || name == "moveTo") {
                 walkBlocks(node, depth + 1);
@@ -536,6 +541,7 @@ private:
     const Sources& sources_;
     const WordNames& names_;
     const bool main_;
+    const std::string paragraphName_;  // w:p as this part writes it
     StoredDocument* sink_ = nullptr;
     std::string* joined_ = nullptr;
     std::vector<ParagraphData> paragraphs_;

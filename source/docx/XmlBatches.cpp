@@ -202,9 +202,9 @@ void readWhole(const BatchedPart& part,
     }
 }
 
-// Batches cut and parsed on a thread of their own while the caller reads the ones before: the
-// caller gets them in document order, one after the other, as without the thread, and an error
-// of the cutting after the batches before it. At most kInFlight parsed batches exist at once.
+// Batches parsed on a thread of their own while the caller reads the ones before: the caller
+// gets them in document order, one after the other, as without the thread, and an error of the
+// cutting or parsing after the batches before it. At most kInFlight parsed batches exist at once.
 class Handover {
 public:
     static constexpr std::size_t kInFlight = 3;
@@ -214,7 +214,7 @@ public:
             spare_.push_back(std::make_unique<pugi::xml_document>());
     }
 
-    // Cutting side: a document to parse the next batch into; null when the reading stopped.
+    // Parsing side: a document to parse the next batch into; null when the reading stopped.
     std::unique_ptr<pugi::xml_document> take() {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return stopped_ || !spare_.empty(); });
@@ -239,7 +239,7 @@ public:
         changed_.notify_all();
     }
 
-    // Reading side: hands every batch to onBatch in turn; rethrows an error of the cutting.
+    // Reading side: hands every batch to onBatch in turn; rethrows an error of the parsing side.
     void deliver(const std::function<void(pugi::xml_node fragment)>& onBatch) {
         for (;;) {
             std::unique_ptr<pugi::xml_document> batch;
@@ -261,7 +261,7 @@ public:
             changed_.notify_all();
         }
     }
-    // The reading side gave up (its onBatch threw): the cutting stops at its next batch.
+    // The reading side gave up (its onBatch threw): the parsing stops at its next batch.
     void stop() {
         {
             std::lock_guard lock(mutex_);
@@ -280,8 +280,59 @@ private:
     std::exception_ptr error_;
 };
 
-// Parts from this size on are cut on a thread of their own: below it the thread costs more
-// than it saves.
+// The byte ranges of batches, cut and not yet parsed, from the cutting thread to the parsing
+// one: in document order, then the end of the cutting with its error, if any.
+class CutRanges {
+public:
+    // Cutting side: false when the parsing stopped.
+    bool add(std::size_t from, std::size_t to) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_) return false;
+            ranges_.emplace_back(from, to);
+        }
+        changed_.notify_all();
+        return true;
+    }
+    void finish(std::exception_ptr error) {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+            error_ = std::move(error);
+        }
+        changed_.notify_all();
+    }
+
+    // Parsing side: the next range; false when there is none left, error() then says why.
+    bool next(std::pair<std::size_t, std::size_t>& range) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return finished_ || !ranges_.empty(); });
+        if (ranges_.empty()) return false;
+        range = ranges_.front();
+        ranges_.pop_front();
+        return true;
+    }
+    std::exception_ptr error() {
+        std::lock_guard lock(mutex_);
+        return error_;
+    }
+    // The parsing gave up: the cutting stops at its next batch.
+    void stop() {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::pair<std::size_t, std::size_t>> ranges_;
+    bool finished_ = false;
+    bool stopped_ = false;
+    std::exception_ptr error_;
+};
+
+// Parts from this size on are cut and parsed on threads of their own: below it the threads
+// cost more than they save.
 constexpr std::size_t kThreadedFrom = std::size_t{4} << 20;
 
 }  // namespace
@@ -325,29 +376,28 @@ void ReadInBatches(const BatchedPart& part,
     bool containerSeen = inContainer;
     std::size_t batchStart = scan.end;
 
-    // Where the parsed batches go: straight to onBatch, or through the handover to this thread
-    // while the next ones are cut on another.
-    const bool threaded = bytes.size() - scan.end >= std::min(kThreadedFrom, 2 * part.batchBytes);
-    Handover handover;
-    pugi::xml_document single;
-    bool stopped = false;
-    const auto flush = [&](std::size_t from, std::size_t to) {
-        if (to <= from || stopped) return;
-        std::unique_ptr<pugi::xml_document> taken;
-        if (threaded && !(taken = handover.take())) {
-            stopped = true;
-            return;
-        }
-        pugi::xml_document& batch = threaded ? *taken : single;
+    const auto parse = [&](pugi::xml_document& batch, std::size_t from, std::size_t to) {
         const pugi::xml_parse_result result =
             batch.load_buffer_inplace(bytes.data() + from, to - from,
                                       kXmlParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
         if (!result)
             scan.fail(result.description(), from + static_cast<std::size_t>(result.offset));
+    };
+    // Where the cut batches go: parsed and straight to onBatch, or as ranges to a thread that
+    // parses them and hands them over to this one, while the next ones are cut on a third.
+    // Each range is parsed in place, apart from the bytes the cutting reads.
+    const bool threaded = bytes.size() - scan.end >= std::min(kThreadedFrom, 2 * part.batchBytes);
+    CutRanges ranges;
+    Handover handover;
+    pugi::xml_document single;
+    bool stopped = false;
+    const auto flush = [&](std::size_t from, std::size_t to) {
+        if (to <= from || stopped) return;
         if (threaded) {
-            handover.give(std::move(taken));
+            stopped = !ranges.add(from, to);
         } else {
-            onBatch(batch);
+            parse(single, from, to);
+            onBatch(single);
         }
         batchStart = to;
     };
@@ -403,18 +453,35 @@ void ReadInBatches(const BatchedPart& part,
     std::thread cutter([&] {
         try {
             cutAll();
-            handover.finish(nullptr);
+            ranges.finish(nullptr);
+        } catch (...) {
+            ranges.finish(std::current_exception());
+        }
+    });
+    std::thread parser([&] {
+        try {
+            std::pair<std::size_t, std::size_t> range;
+            while (ranges.next(range)) {
+                std::unique_ptr<pugi::xml_document> batch = handover.take();
+                if (!batch) break;
+                parse(*batch, range.first, range.second);
+                handover.give(std::move(batch));
+            }
+            handover.finish(ranges.error());
         } catch (...) {
             handover.finish(std::current_exception());
         }
+        ranges.stop();
     });
     try {
         handover.deliver(onBatch);
     } catch (...) {
         handover.stop();
+        parser.join();
         cutter.join();
         throw;
     }
+    parser.join();
     cutter.join();
 }
 
