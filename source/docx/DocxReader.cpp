@@ -41,7 +41,6 @@
 #include <bit>
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -101,8 +100,7 @@ public:
         for (pugi::xml_node node = container.first_child(); node; node = node.next_sibling()) {
             // A paragraph without content after one such as it: nothing of it can differ from
             // the one before, so the store counts one more of that.
-            if (repeatBare_ && !node.first_child() &&
-                std::strcmp(node.name(), paragraphName_.c_str()) == 0) {
+            if (repeatBare_ && !node.first_child() && isParagraph(node)) {
                 sink_->appendAgain();
                 continue;
             }
@@ -139,6 +137,17 @@ private:
             throw SourceError(sources_.displayName, "part " + sources_.partName +
                                                         " nests elements deeper than " +
                                                         std::to_string(kMaxDepth) + " levels");
+    }
+
+    // The same as names_.local(node) == "p", without measuring the name first.
+    bool isParagraph(pugi::xml_node node) const {
+        const char* name = node.name();
+        const char* wanted = paragraphName_.c_str();
+        while (*wanted && *name == *wanted) {
+            ++name;
+            ++wanted;
+        }
+        return *name == *wanted;
     }
 
     // mc:AlternateContent (ECMA-376 Part 3): we understand no extension, so the fallback.
