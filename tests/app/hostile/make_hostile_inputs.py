@@ -98,6 +98,13 @@ def empty_paragraphs(path, scale):
     write_docx(path, document_xml('<w:p/>' * (2000000 * scale)))
 
 
+def empty_paragraphs_120mb(path, scale):
+    """Nearly eighteen million empty paragraphs in the three forms XML allows, with line ends
+    between some (a 121 MB part)."""
+    forms = '<w:p/>' * 6 + '<w:p />' + '<w:p></w:p>\n'
+    write_docx(path, document_xml(forms * (2200000 * scale)))
+
+
 def ignored_elements(path, scale):
     """Elements no reader needs: in the body, and inside one paragraph."""
     mark = '<w:bookmarkEnd w:id="1"/>'
@@ -326,6 +333,7 @@ def main():
     nested_links(os.path.join(folder, "nested-links.docx"), scale)
     long_address(os.path.join(folder, "long-address.docx"), scale)
     empty_paragraphs(os.path.join(folder, "empty-paragraphs.docx"), scale)
+    empty_paragraphs_120mb(os.path.join(folder, "empty-paragraphs-120mb.docx"), scale)
     ignored_elements(os.path.join(folder, "ignored-elements.docx"), scale)
     ignored_definitions(os.path.join(folder, "ignored-definitions.docx"), scale)
     zip_bombs(folder, scale)

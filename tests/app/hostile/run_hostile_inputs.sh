@@ -47,6 +47,7 @@ note-ranges-repeat.doc 0 400
 nested-links.docx      0 1024
 long-address.docx      0 400
 empty-paragraphs.docx  0 768
+empty-paragraphs-120mb.docx 0 512
 ignored-elements.docx  0 640
 ignored-definitions.docx 0 400
 zip-bomb.docx          3 400
