@@ -48,8 +48,7 @@ void LayoutWriter::layOut(std::string_view text, std::size_t from, std::size_t u
                 }
                 *to++ = '<';
             } else {
-                std::memcpy(to, "\r\n\r\n<", 5);
-                to += 5;
+                for (const char c : {'\r', '\n', '\r', '\n', '<'}) *to++ = c;
             }
             ++pos;
         }
