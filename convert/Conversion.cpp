@@ -297,13 +297,9 @@ RunResult Run::findRule(const std::string& style) {
 
 RunResult Run::convertParagraph(std::int64_t i) {
     const WordDocument& document = *input_.document;
-    // A paragraph alike in everything to the one before converts as that one did.
+    // A paragraph alike in everything to the one before reuses its rule and marked text. Such
+    // a paragraph comes here only after a list paragraph: build() takes the others whole.
     const bool repeat = haveRule_ && document.sameAsPrevious(i);
-    if (repeat && left_ != Left::Unknown) {
-        reportProgress(i, raw_);
-        if (left_ == Left::Element) tree_.addCopiesBefore(leftElement_, 1);
-        return {RunOutcome::Written, {}, 0};
-    }
     left_ = Left::Unknown;
     if (!repeat) {
         const std::string& style = document.paragraphStyle(i);

@@ -435,18 +435,20 @@ void XmlTree::saveNode(NodeId id, std::string& piece, TextSink& out) const {
         out.append(piece);
         piece.clear();
         saveStartTag(node, piece);
-        piece += "</";
-        piece += view(node.value);
-        piece += '>';
+        saveEndTag(node, piece);
         out.appendCopies(piece, node.copiesBefore);
         piece.clear();
     }
     // The root's start tag and text went out with the first finished part.
     if (!rootStartedAlready) saveStartTag(node, piece);
     saveChildren(id, piece, out);
-    piece += "</";
-    piece += view(node.value);
-    piece += '>';
+    saveEndTag(node, piece);
+}
+
+void XmlTree::saveEndTag(const Node& node, std::string& out) const {
+    out += "</";
+    out += view(node.value);
+    out += '>';
 }
 
 void XmlTree::saveFinishedPart(std::string& out, std::span<const NodeId> live) {

@@ -147,6 +147,7 @@ private:
     void saveNode(NodeId node, std::string& piece, TextSink& out) const;
     void saveChildren(NodeId node, std::string& piece, TextSink& out) const;
     void saveStartTag(const Node& node, std::string& out) const;
+    void saveEndTag(const Node& node, std::string& out) const;
     void forget(NodeId node);  // with its subtree, which is unlinked already
     void compactPool();
 
